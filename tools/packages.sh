@@ -1,0 +1,17 @@
+# Debian packages the build and the tests need, and a helper that installs
+# only the ones that are missing (sourced by the quick-start scripts).
+BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config nlohmann-json3-dev)
+TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-dev nodejs npm chromium)
+
+need_packages() {
+  local missing=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}

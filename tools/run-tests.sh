@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs what the tests need, builds and runs every test: the C++ suite in
+# Release, the host-facing tests again under AddressSanitizer, the fuzzers for
+# a bounded time, and the web panel's browser tests.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source tools/packages.sh
+
+need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+jobs=$(nproc)
+
+echo "== Release build and tests"
+cmake --preset release
+cmake --build --preset release -j "$jobs"
+ctest --preset release -j "$jobs"
+
+echo "== AddressSanitizer build and tests"
+cmake --preset asan
+cmake --build --preset asan -j "$jobs"
+ctest --preset asan -j "$jobs" -L asan
+
+echo "== Fuzzers"
+cmake --preset fuzz
+cmake --build --preset fuzz -j "$jobs"
+for fuzzer in build/fuzz/tests/fuzz/fuzz_*; do
+  [ -x "$fuzzer" ] || continue
+  corpus=$(mktemp -d)
+  echo "-- $(basename "$fuzzer")"
+  "$fuzzer" -max_total_time="${ZUMBAK_FUZZ_SECONDS:-60}" -print_final_stats=1 "$corpus" 2>&1 | tail -n 3
+  rm -rf "$corpus"
+done
+
+if [ -f tests/web/package.json ]; then
+  echo "== Web panel"
+  (cd tests/web && npm ci --no-audit --no-fund && npm test)
+fi
