@@ -1,7 +1,7 @@
 # Debian packages the build and the tests need, and a helper that installs
 # only the ones that are missing (sourced by the quick-start scripts).
 BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config nlohmann-json3-dev)
-TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-dev nodejs npm chromium)
+TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-dev chromium)
 
 need_packages() {
   local missing=()
@@ -14,4 +14,10 @@ need_packages() {
     apt-get update -qq
     apt-get install -y -qq --no-install-recommends "${missing[@]}"
   fi
+}
+
+# Node.js may come from Debian or from another packaging of it that bundles
+# npm; only install Debian's when there is no npm at all.
+need_node() {
+  command -v npm >/dev/null 2>&1 || need_packages nodejs npm
 }

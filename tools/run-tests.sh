@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 source tools/packages.sh
 
 need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+need_node
 jobs=$(nproc)
 
 echo "== Release build and tests"
