@@ -1,0 +1,45 @@
+#pragma once
+// A file that appears under its name only once it is complete: the bytes go
+// to a temporary file in the same folder, which commit() renames over the
+// target. Until then, or if anything fails, the target is left untouched and
+// the temporary file is removed when the object goes away.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+namespace zumbak::render {
+
+// An output that cannot be written; what() names the file and the reason.
+class OutputError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class PendingFile {
+ public:
+  // Creates the temporary file beside `target`. Throws OutputError.
+  explicit PendingFile(std::string target);
+  ~PendingFile();
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
+
+  // Throws OutputError.
+  void write(std::span<const std::uint8_t> bytes);
+  // Flushes, closes and renames the temporary file to the target. Throws OutputError.
+  void commit();
+
+  const std::string& temporary_path() const { return temp_; }
+
+ private:
+  [[noreturn]] void fail(const std::string& doing, int error);
+  void discard();
+
+  std::string target_;
+  std::string temp_;
+  int fd_ = -1;
+};
+
+}  // namespace zumbak::render
