@@ -1,0 +1,100 @@
+#include "lib/state_stream.h"
+
+#include <string>
+
+#include "lib/parameter_set.h"
+#include "lib/state_document.h"
+
+namespace zumbak {
+
+namespace {
+
+constexpr uint64_t kReadChunk = 64 * 1024;
+
+bool write_all(ByteSink& sink, const char* data, uint64_t size) {
+  while (size > 0) {
+    const int64_t moved = sink.write(data, size);
+    if (moved <= 0) return false;
+    const auto n = static_cast<uint64_t>(moved) < size ? static_cast<uint64_t>(moved) : size;
+    data += n;
+    size -= n;
+  }
+  return true;
+}
+
+bool read_all(ByteSource& source, char* data, uint64_t size) {
+  while (size > 0) {
+    const int64_t moved = source.read(data, size);
+    if (moved <= 0) return false;
+    const auto n = static_cast<uint64_t>(moved) < size ? static_cast<uint64_t>(moved) : size;
+    data += n;
+    size -= n;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool save_length_prefixed(const ParameterSet& params, ByteSink& sink) {
+  try {
+    const std::string document = write_state(params);
+    unsigned char length[8];
+    const auto size = static_cast<uint64_t>(document.size());
+    for (int i = 0; i < 8; ++i) length[i] = static_cast<unsigned char>(size >> (8 * i));
+    return write_all(sink, reinterpret_cast<const char*>(length), sizeof length) &&
+           write_all(sink, document.data(), size);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool load_length_prefixed(ParameterSet& params, ByteSource& source) {
+  try {
+    unsigned char length[8];
+    if (!read_all(source, reinterpret_cast<char*>(length), sizeof length)) return false;
+    uint64_t size = 0;
+    for (int i = 7; i >= 0; --i) size = (size << 8) | length[i];
+    if (size > kMaxStateBytes) return false;
+    std::string document(static_cast<std::size_t>(size), '\0');
+    if (!read_all(source, document.data(), size)) return false;
+    return load_state(params, document);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool save_whole_stream(const ParameterSet& params, ByteSink& sink) {
+  try {
+    const std::string document = write_state(params);
+    const auto size = static_cast<uint64_t>(document.size());
+    const int64_t moved = sink.write(document.data(), size);
+    return moved >= 0 && static_cast<uint64_t>(moved) == size;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool load_whole_stream(ParameterSet& params, ByteSource& source) {
+  try {
+    std::string document;
+    for (;;) {
+      const std::size_t used = document.size();
+      // One byte past the cap is enough to see that a stream is too long.
+      const uint64_t room = kMaxStateBytes + 1 - used;
+      if (room == 0) return false;
+      const uint64_t want = room < kReadChunk ? room : kReadChunk;
+      document.resize(used + static_cast<std::size_t>(want));
+      const int64_t moved = source.read(document.data() + used, want);
+      if (moved < 0) return false;
+      const auto n = static_cast<uint64_t>(moved) < want ? static_cast<uint64_t>(moved) : want;
+      document.resize(used + static_cast<std::size_t>(n));
+      if (n == 0) break;
+    }
+    if (document.size() > kMaxStateBytes) return false;
+    return load_state(params, document);
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace zumbak
