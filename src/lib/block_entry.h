@@ -1,0 +1,32 @@
+#pragma once
+// What the block entry turns the host's hand-over into, before the engine
+// runs: the note-on list, the parameter snapshot and the pattern snapshot.
+// All of it runs on the audio thread and allocates nothing.
+
+#include <array>
+#include <cstdint>
+
+#include "lib/note_queue.h"
+#include "lib/note_trigger.h"
+#include "lib/param_snapshot.h"
+#include "lib/parameter_set.h"
+
+namespace zumbak {
+
+using NoteTriggerList = std::array<NoteTrigger, kMaxNoteTriggers>;
+
+// The velocity byte of a 0..1 velocity: round(v x 127), halves away from
+// zero, held within 0..255; not-a-number gives 0.
+uint8_t velocity_byte(float velocity);
+
+// Empties the queue and keeps its first 128 note-ons, in queue order; every
+// other event is dropped. Returns how many were kept.
+uint32_t collect_note_triggers(NoteQueue& queue, NoteTriggerList& list);
+
+// Every value the engine reads in one block, each parameter read once.
+ParamSnapshot take_param_snapshot(const ParameterSet& params);
+
+// The 24 step masks as they stand, each read whole.
+PatternSnapshot take_pattern_snapshot(const PatternMemory& pattern);
+
+}  // namespace zumbak

@@ -1,0 +1,60 @@
+#include "lib/engine.h"
+
+#include <algorithm>
+
+#include "lib/note_stage.h"
+
+namespace zumbak {
+
+namespace {
+
+// Samples summed per pass over the voices.
+constexpr uint32_t kChunk = 256;
+
+}  // namespace
+
+Engine::Engine(float rate)
+    : voices(build_voices(rate)),
+      sample_rate(rate),
+      coef(mix_coefficients(rate)),
+      coef_rate(rate) {}
+
+// The voices render one at a time over each run of samples between two
+// trigger points, into a sum that starts from 0 on every sample and takes
+// the active voices in slot order: the same additions, in the same order, as
+// summing all sixteen slots sample by sample. Idle voices are not visited.
+int32_t process_block(Engine& engine, float* out, uint32_t n, const ParamSnapshot& snapshot,
+                      const PatternSnapshot& pattern, const std::optional<HostPosition>& host,
+                      const NoteTrigger* triggers, uint32_t count) {
+  StepStage steps(engine, snapshot, pattern, host, n);
+  NoteStage notes(triggers, count);
+
+  if (!(engine.coef_rate == engine.sample_rate)) {
+    engine.coef = mix_coefficients(engine.sample_rate);
+    engine.coef_rate = engine.sample_rate;
+  }
+  OutputStage output{engine.master_gain, engine.peak, snapshot.master, engine.coef};
+
+  float sum[kChunk];
+  uint32_t i = 0;
+  while (i < n) {
+    steps.run(i);
+    notes.run(i, engine.voices, snapshot);
+    const uint32_t next = std::min({steps.next_due(i), notes.next_due(), n});
+    while (i < next) {
+      const uint32_t m = std::min(next - i, kChunk);
+      std::fill_n(sum, m, 0.0f);
+      for (DrumVoice& voice : engine.voices) {
+        if (voice.is_active()) voice.render_add(sum, m);
+      }
+      for (uint32_t j = 0; j < m; ++j) out[i + j] = output.process(sum[j]);
+      i += m;
+    }
+  }
+
+  engine.master_gain = output.master_gain;
+  engine.peak = output.peak;
+  return steps.finish();
+}
+
+}  // namespace zumbak

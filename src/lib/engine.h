@@ -1,0 +1,48 @@
+#pragma once
+// The audio engine: sixteen fixed voice slots, the sequencer clock, the
+// master gain and the limiter state. Plain data, held by value in the
+// plug-in object and replaced whole by initialise and reset; nothing in it
+// allocates. Touched only on the thread that processes audio (or under the
+// host's lock around initialise and reset).
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "lib/host_position.h"
+#include "lib/note_trigger.h"
+#include "lib/output_stage.h"
+#include "lib/param_snapshot.h"
+#include "lib/step_stage.h"
+#include "voices/drum_voice.h"
+
+namespace zumbak {
+
+struct Engine {
+  // A new engine: all voices idle, the clock cleared, master gain 0.8.
+  explicit Engine(float sample_rate = 48000.0f);
+
+  std::array<DrumVoice, 16> voices;
+  double clock_steps = 0.0;     // internal clock position at the next block's first sample
+  int64_t last_step = kNoStep;  // absolute step last triggered
+  float sample_rate;
+  float master_gain = 0.8f;
+  float peak = 0.0f;
+  bool internal_running = false;  // the internal clock ran in the previous block
+
+  // Derived from sample_rate, kept so that a block does not take the two
+  // exponentials again; recomputed whenever sample_rate differs from
+  // coef_rate. The values are those computed per block.
+  MixCoefficients coef;
+  float coef_rate;
+};
+
+// Renders one block of n mono samples into out and returns the playing step
+// (0..15) or -1. Per sample i, in order: the step stage triggers the steps
+// due at i, the note stage the notes due at i, and the mixing stage sums the
+// voices and writes out[i]; a trigger at i is heard from out[i] on.
+int32_t process_block(Engine& engine, float* out, uint32_t n, const ParamSnapshot& snapshot,
+                      const PatternSnapshot& pattern, const std::optional<HostPosition>& host,
+                      const NoteTrigger* triggers, uint32_t count);
+
+}  // namespace zumbak

@@ -1,0 +1,70 @@
+#pragma once
+// The mixing stage after the voice sum, per sample in 32-bit float: the
+// master gain glides toward `master` with a 10 ms time constant and snaps
+// onto it once within 0.000001; a peak follower (instant attack, 50 ms
+// release) drives a 20:1 limiter whose threshold is -1 dBFS; the result is
+// held within -1 and 1.
+
+#include <cmath>
+
+namespace zumbak {
+
+struct MixCoefficients {
+  float gain = 0.0f;  // 1 - exp(-1 / (0.01 x rate)): the 10 ms master glide
+  float peak = 0.0f;  // 1 - exp(-1 / (0.05 x rate)): the 50 ms peak release
+};
+
+inline MixCoefficients mix_coefficients(float sample_rate) {
+  return {1.0f - std::exp(-1.0f / (0.01f * sample_rate)),
+          1.0f - std::exp(-1.0f / (0.05f * sample_rate))};
+}
+
+inline constexpr float kGainSnap = 0.000001f;
+inline constexpr float kPeakFloor = 0.000001f;
+
+// Below this peak the limiter provably leaves the sample alone: for every
+// float peak under it, 20 log10(max(peak, 0.000001)) + 1 is negative (the
+// threshold itself is 10^(-1/20), about 0.8913). Skipping the logarithm here
+// changes no sample.
+inline constexpr float kLimiterQuiet = 0.89f;
+
+// Limiter gain for a follower value: 1 at or below -1 dBFS; above it, 95% of
+// the overshoot in decibels is taken away.
+inline float limiter_gain(float peak) {
+  const float over = 20.0f * std::log10(peak > kPeakFloor ? peak : kPeakFloor) + 1.0f;
+  return over > 0.0f ? std::pow(10.0f, -0.95f * over / 20.0f) : 1.0f;
+}
+
+// x held within -1 and 1; not-a-number gives silence rather than reaching
+// the host.
+inline float hold_unit(float x) {
+  if (x > 1.0f) return 1.0f;
+  if (x < -1.0f) return -1.0f;
+  return x == x ? x : 0.0f;
+}
+
+struct OutputStage {
+  float master_gain;
+  float peak;
+  float master;  // the block's target gain
+  MixCoefficients coef;
+
+  // One output sample from one voice sum.
+  float process(float sum) {
+    master_gain = master_gain + (master - master_gain) * coef.gain;
+    if (std::fabs(master - master_gain) < kGainSnap) master_gain = master;
+    const float y = sum * master_gain;
+    const float a = std::fabs(y);
+    // A sample that is not a number leaves the follower as it was, so one
+    // bad sample cannot switch the limiter off for good.
+    if (a == a) {
+      peak = peak + (a - peak) * coef.peak;
+      if (!(peak >= a)) peak = a;
+    }
+    if (peak < kPeakFloor) peak = 0.0f;
+    const float lim = peak < kLimiterQuiet ? 1.0f : limiter_gain(peak);
+    return hold_unit(y * lim);
+  }
+};
+
+}  // namespace zumbak

@@ -1,0 +1,46 @@
+#include "lib/plugin.h"
+
+#include <algorithm>
+
+#include "lib/denormal_guard.h"
+
+namespace zumbak {
+
+Plugin::Plugin()
+    : params_(std::make_shared<ParameterSet>()),
+      playing_step_(std::make_shared<std::atomic<int32_t>>(-1)),
+      engine_(static_cast<float>(kDefaultSampleRate)) {}
+
+void Plugin::initialise(double sample_rate) {
+  reinitialise_.store(false, std::memory_order_relaxed);
+  sample_rate_ = sample_rate;
+  engine_ = Engine(static_cast<float>(sample_rate));
+}
+
+void Plugin::reset() {
+  DenormalGuard guard;
+  reinitialise_.store(false, std::memory_order_relaxed);
+  engine_ = Engine(engine_.sample_rate);
+}
+
+ProcessStatus Plugin::process(float* const* outputs, uint32_t channel_count, uint32_t frames,
+                              const Transport& transport, NoteQueue& notes) {
+  DenormalGuard guard;
+  if (reinitialise_.exchange(false, std::memory_order_acquire)) {
+    engine_ = Engine(static_cast<float>(sample_rate_));
+  }
+
+  const std::optional<HostPosition> host = host_position(transport, sample_rate_);
+  const uint32_t count = collect_note_triggers(notes, triggers_);
+  if (channel_count != 2) return ProcessStatus::Normal;
+
+  const ParamSnapshot snapshot = take_param_snapshot(*params_);
+  const PatternSnapshot pattern = take_pattern_snapshot(params_->pattern());
+  const int32_t step = process_block(engine_, outputs[0], frames, snapshot, pattern, host,
+                                     triggers_.data(), count);
+  std::copy_n(outputs[0], frames, outputs[1]);
+  playing_step_->store(step, std::memory_order_relaxed);
+  return ProcessStatus::KeepAlive;
+}
+
+}  // namespace zumbak

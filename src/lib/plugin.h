@@ -1,0 +1,88 @@
+#pragma once
+// The format-neutral plug-in object. Each format adapter (CLAP, VST3) and
+// the editor attach to it and only translate: the adapter owns one Plugin,
+// hands it the host's sample rate, transport, note events and output buffer,
+// and shares `params()` and `playing_step()` with the editor.
+//
+// Threads:
+// - Construction, `initialise` and destruction: the host's main thread (or
+//   whichever thread activates the plug-in), never during `process`.
+// - `process` and `reset`: the audio thread, or under the adapter's lock;
+//   the adapter never runs them at the same time as each other or as
+//   `initialise`. Neither allocates, locks, logs, throws or waits.
+// - `request_reinitialise`: any thread, typically the main thread after a
+//   saved state has been loaded into an active plug-in. It only sets an
+//   atomic flag; the next `process` call rebuilds the engine at the current
+//   sample rate before anything else, so the main thread never waits for the
+//   audio thread.
+// - `params()` and `playing_step()`: shared handles whose cells are atomics,
+//   read and written from any thread with relaxed order. The playing-step
+//   cell is written only by `process`, once per block that reaches the
+//   engine.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "lib/block_entry.h"
+#include "lib/engine.h"
+#include "lib/note_queue.h"
+#include "lib/parameter_set.h"
+#include "lib/transport.h"
+
+namespace zumbak {
+
+enum class ProcessStatus : uint8_t {
+  Normal,     // the block did not reach the engine (wrong channel count)
+  KeepAlive,  // keep calling, also while the output is silent
+};
+
+class Plugin {
+ public:
+  static constexpr double kDefaultSampleRate = 48000.0;
+
+  // Parameters and pattern at their defaults, the playing-step cell at -1,
+  // and an engine running at 48000 Hz until the first `initialise`.
+  Plugin();
+  Plugin(const Plugin&) = delete;
+  Plugin& operator=(const Plugin&) = delete;
+
+  std::shared_ptr<ParameterSet> params() const { return params_; }
+  std::shared_ptr<std::atomic<int32_t>> playing_step() const { return playing_step_; }
+
+  // A new engine for the host's sample rate: all voices silent, the clock
+  // and the master gain back at their start. Every rate is accepted.
+  // Parameters, pattern and playing-step cell are kept.
+  void initialise(double sample_rate);
+
+  // A new engine for the current sample rate.
+  void reset();
+
+  // Asks the audio thread to rebuild the engine at the current sample rate
+  // at the start of its next block (initialise, then reset).
+  void request_reinitialise() { reinitialise_.store(true, std::memory_order_release); }
+
+  // One block: `outputs` holds `channel_count` channels of `frames` samples.
+  // The note queue is always emptied. With exactly two channels the engine
+  // renders into the first, the second gets a copy, the playing step is
+  // published and the status is KeepAlive; with any other channel count
+  // nothing is written and the status is Normal.
+  ProcessStatus process(float* const* outputs, uint32_t channel_count, uint32_t frames,
+                        const Transport& transport, NoteQueue& notes);
+
+  double sample_rate() const { return sample_rate_; }
+
+  // The engine, for tests and tools that inspect its state.
+  const Engine& engine() const { return engine_; }
+
+ private:
+  NoteTriggerList triggers_{};
+  std::shared_ptr<ParameterSet> params_;
+  std::shared_ptr<std::atomic<int32_t>> playing_step_;
+  Engine engine_;
+  double sample_rate_ = kDefaultSampleRate;
+  std::atomic<bool> reinitialise_{false};
+};
+
+}  // namespace zumbak
