@@ -1,0 +1,760 @@
+// Zumbak control panel.
+//
+// One script builds the whole panel and runs it in one of two modes, chosen once at load:
+// - plug-in mode (the page's query has the key "plugin"): the panel is a remote view of the
+//   plug-in. Every edit is posted as a short text command through the global `ipc` object, and
+//   the state document at the relative address "state" is polled about every 33 ms.
+// - browser mode (otherwise): the panel plays its own song through the Web Audio API.
+// The global `zumbak` (offline rendering through the preview recipes) is published in both.
+//
+// Everything runs on the page's single script thread; nothing here reaches the network.
+
+// ---------------------------------------------------------------------------------------------
+// Tables
+
+/** Pattern rows in memory order: accent first, then the eleven instruments. */
+const ROWS = ['AC', 'BD', 'SD', 'LT', 'MT', 'HT', 'RS', 'CP', 'CB', 'CY', 'OH', 'CH'];
+const INSTRUMENTS = ROWS.slice(1);
+
+/** Instruments that have an alternate sound, and the alternate's code. */
+const ALTERNATES = { LT: 'LC', MT: 'MC', HT: 'HC', RS: 'CL', CP: 'MA' };
+
+/**
+ * The columns of the upper section, left to right. `code` is the instrument (none for the accent
+ * and master columns), `name` the instrument's name, `altName` the alternate's name.
+ */
+const COLUMNS = [
+  { title: 'ACCENT' },
+  { code: 'BD', name: 'BASS DRUM', keys: ['level', 'tone', 'decay'] },
+  { code: 'SD', name: 'SNARE DRUM', keys: ['level', 'tone', 'snappy'] },
+  { code: 'LT', name: 'LOW TOM', altName: 'LOW CONGA', keys: ['level', 'tuning'] },
+  { code: 'MT', name: 'MID TOM', altName: 'MID CONGA', keys: ['level', 'tuning'] },
+  { code: 'HT', name: 'HI TOM', altName: 'HI CONGA', keys: ['level', 'tuning'] },
+  { code: 'RS', name: 'RIM SHOT', altName: 'CLAVES', keys: ['level'] },
+  { code: 'CP', name: 'HAND CLAP', altName: 'MARACAS', keys: ['level'] },
+  { code: 'CB', name: 'COW BELL', keys: ['level'] },
+  { code: 'CY', name: 'CYMBAL', keys: ['level', 'tone', 'decay'] },
+  { code: 'OH', name: 'OPEN HIHAT', keys: ['level', 'decay'] },
+  { code: 'CH', name: 'CLSD HIHAT', keys: ['level'] },
+  { title: 'MASTER VOLUME' },
+];
+
+const VARIATIONS = ['A', 'AB', 'B'];
+
+/** Browser mode plays this in pattern A until the user edits it (1-based steps). */
+const DEMO_PATTERN = {
+  BD: [1, 7, 9, 11],
+  SD: [5, 13],
+  CH: [1, 3, 5, 7, 9, 11, 13],
+  OH: [15],
+  CP: [13],
+  CB: [8],
+  AC: [1, 9],
+};
+
+/** Tom and conga voices: base frequency (Hz), decay time constant (s), start pitch ratio. */
+const DRUMS = {
+  LT: { base: 95, tau: 0.08, ratio: 1.08 },
+  MT: { base: 130, tau: 0.07, ratio: 1.08 },
+  HT: { base: 180, tau: 0.06, ratio: 1.08 },
+  LC: { base: 185, tau: 0.035, ratio: 1 },
+  MC: { base: 260, tau: 0.035, ratio: 1 },
+  HC: { base: 350, tau: 0.035, ratio: 1 },
+};
+
+/** The six square oscillators of the metallic voices (Hz). */
+const METAL_HZ = [205.3, 304.4, 369.6, 522.7, 540, 800];
+
+const TEMPO_START = Math.log10(120 / 30);
+const POLL_MS = 33;
+const PANEL_WIDTH = 1280;
+const RENDER_RATE = 48000;
+
+// ---------------------------------------------------------------------------------------------
+// The song model: the panel's copy of what the instrument plays
+
+function emptyPatterns() {
+  return [0, 1].map(() => Object.fromEntries(ROWS.map((row) => [row, new Array(16).fill(false)])));
+}
+
+function defaultKit() {
+  return Object.fromEntries(
+    INSTRUMENTS.map((code) => [code, { level: 0.8, tone: 0.5, decay: 0.5, snappy: 0.5, tuning: 0.5 }]),
+  );
+}
+
+function defaultSong() {
+  return { patterns: emptyPatterns(), variation: 'A', bpm: 120, accent: 0.5, kit: defaultKit(), alt: {} };
+}
+
+function loadDemoPattern(pattern) {
+  for (const [row, steps] of Object.entries(DEMO_PATTERN)) {
+    for (const step of steps) pattern[row][step - 1] = true;
+  }
+}
+
+/** The pattern that the step buttons show and edit: B for "B", A otherwise ("AB" edits A). */
+function editedPatternIndex(song) {
+  return song.variation === 'B' ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Preview recipes on the Web Audio API
+
+/** Per audio context: one second of white noise, a cosine wave and the last open hi-hat. */
+const contextExtras = new WeakMap();
+
+function extrasOf(ctx) {
+  let extras = contextExtras.get(ctx);
+  if (!extras) {
+    const noise = ctx.createBuffer(1, ctx.sampleRate, ctx.sampleRate);
+    const samples = noise.getChannelData(0);
+    for (let i = 0; i < samples.length; i++) samples[i] = Math.random() * 2 - 1;
+    const cosine = ctx.createPeriodicWave(new Float32Array([0, 1]), new Float32Array([0, 0]));
+    extras = { noise, cosine, openHat: null };
+    contextExtras.set(ctx, extras);
+  }
+  return extras;
+}
+
+/** Connects each node to the next and returns the last. */
+function chain(...nodes) {
+  for (let i = 0; i + 1 < nodes.length; i++) nodes[i].connect(nodes[i + 1]);
+  return nodes[nodes.length - 1];
+}
+
+/** A gain that jumps to `peak` at `start` and falls toward 0 with time constant `tau`. */
+function decayGain(ctx, destination, start, peak, tau) {
+  const gain = ctx.createGain();
+  gain.gain.value = 0;
+  gain.gain.setValueAtTime(peak, start);
+  gain.gain.setTargetAtTime(0, start, tau);
+  gain.connect(destination);
+  return gain;
+}
+
+function filter(ctx, type, frequency, q = Math.SQRT1_2) {
+  const node = ctx.createBiquadFilter();
+  node.type = type;
+  node.frequency.value = frequency;
+  node.Q.value = q;
+  return node;
+}
+
+function oscillator(ctx, type, frequency, start, stop) {
+  const node = ctx.createOscillator();
+  if (type === 'cosine') node.setPeriodicWave(extrasOf(ctx).cosine);
+  else node.type = type;
+  node.frequency.value = frequency;
+  node.start(start);
+  node.stop(stop);
+  return node;
+}
+
+function noise(ctx, start, stop) {
+  const node = ctx.createBufferSource();
+  node.buffer = extrasOf(ctx).noise;
+  node.loop = true;
+  node.start(start, Math.random());
+  node.stop(stop);
+  return node;
+}
+
+/** The metal bank: square oscillators, each begun at a random point of its first period. */
+function metal(ctx, start, stop, frequencies = METAL_HZ) {
+  const gain = ctx.createGain();
+  gain.gain.value = 0;
+  gain.gain.setValueAtTime(0, start);
+  gain.gain.linearRampToValueAtTime(1 / frequencies.length, start + 0.001);
+  for (const f of frequencies) {
+    const node = ctx.createOscillator();
+    node.type = 'square';
+    node.frequency.value = f;
+    node.start(Math.max(0, start - Math.random() / f));
+    node.stop(stop);
+    node.connect(gain);
+  }
+  return gain;
+}
+
+function hat(ctx, destination, start, c, tau) {
+  const env = decayGain(ctx, destination, start, 3 * c, tau);
+  chain(metal(ctx, start, start + 8 * tau), filter(ctx, 'bandpass', 10000, 1), filter(ctx, 'highpass', 7000), env);
+  return env;
+}
+
+function playDrum(ctx, destination, drum, t, c, tuning) {
+  const f = drum.base * 2 ** ((tuning - 0.5) * 0.4);
+  const osc = oscillator(ctx, 'sine', f, t, t + 8 * drum.tau);
+  osc.frequency.setValueAtTime(f * drum.ratio, t);
+  osc.frequency.setTargetAtTime(f, t, 0.06);
+  osc.connect(decayGain(ctx, destination, t, 0.45 * c, drum.tau));
+}
+
+/** The recipes, by voice code; each builds one hit of intensity c at time t. */
+const RECIPES = {
+  BD(ctx, destination, t, c, k) {
+    const o = 0.05 * 4 ** k.decay;
+    const body = oscillator(ctx, 'cosine', 52, t, t + 8 * o);
+    body.frequency.setValueAtTime(104, t);
+    body.frequency.setTargetAtTime(52, t, 0.006);
+    body.connect(decayGain(ctx, destination, t, 0.4 * c, o));
+    chain(noise(ctx, t, t + 0.01), filter(ctx, 'lowpass', 500 * 16 ** k.tone), decayGain(ctx, destination, t, 0.25 * c, 0.0007));
+  },
+  SD(ctx, destination, t, c, k) {
+    oscillator(ctx, 'sine', 238, t, t + 0.4).connect(decayGain(ctx, destination, t, 0.3 * c * (1 - 0.8 * k.tone), 0.04));
+    oscillator(ctx, 'sine', 476, t, t + 0.4).connect(decayGain(ctx, destination, t, 0.3 * c * (0.2 + 0.8 * k.tone), 0.03));
+    chain(noise(ctx, t, t + 0.4), filter(ctx, 'highpass', 1800), decayGain(ctx, destination, t, 0.25 * c * k.snappy, 0.05));
+  },
+  RS(ctx, destination, t, c) {
+    const highpass = filter(ctx, 'highpass', 300);
+    highpass.connect(destination);
+    for (const f of [455, 1667]) {
+      oscillator(ctx, 'sine', f, t, t + 0.05).connect(decayGain(ctx, highpass, t, 0.25 * c, 0.006));
+    }
+  },
+  CL(ctx, destination, t, c) {
+    oscillator(ctx, 'sine', 2500, t, t + 0.12).connect(decayGain(ctx, destination, t, 0.45 * c, 0.015));
+  },
+  CP(ctx, destination, t, c) {
+    const band = chain(noise(ctx, t, t + 0.4), filter(ctx, 'bandpass', 1000, 1.2));
+    const strike = decayGain(ctx, destination, t, 1.1 * c, 0.003);
+    for (const dt of [0.01, 0.02, 0.03]) {
+      strike.gain.setValueAtTime(1.1 * c, t + dt);
+      strike.gain.setTargetAtTime(0, t + dt, 0.003);
+    }
+    const tail = ctx.createGain();
+    tail.gain.value = 0;
+    tail.gain.setValueAtTime(0, t);
+    tail.gain.linearRampToValueAtTime(0.2 * c, t + 0.03);
+    tail.gain.setTargetAtTime(0, t + 0.03, 0.04);
+    tail.connect(destination);
+    band.connect(strike);
+    band.connect(tail);
+  },
+  MA(ctx, destination, t, c) {
+    chain(
+      noise(ctx, t, t + 0.08),
+      filter(ctx, 'highpass', 5000),
+      filter(ctx, 'highpass', 5000),
+      decayGain(ctx, destination, t, 0.3 * c, 0.008),
+    );
+  },
+  CB(ctx, destination, t, c) {
+    const env = ctx.createGain();
+    env.gain.value = 0;
+    env.gain.setValueAtTime(0.6 * c, t);
+    env.gain.setTargetAtTime(0.18 * c, t, 0.004);
+    env.gain.setTargetAtTime(0, t + 0.015, 0.07);
+    env.connect(destination);
+    chain(metal(ctx, t, t + 0.6, [540, 800]), filter(ctx, 'bandpass', 800, 1.5), env);
+  },
+  CY(ctx, destination, t, c, k) {
+    const o = 0.11 * 3.5 ** k.decay;
+    const d = chain(metal(ctx, t, t + 8 * o), filter(ctx, 'highpass', 3000));
+    chain(d, filter(ctx, 'bandpass', 3500, 1), decayGain(ctx, destination, t, 3.6 * c * (1 - k.tone), o));
+    chain(d, filter(ctx, 'highpass', 7000), decayGain(ctx, destination, t, 3.6 * c * k.tone, o / 2));
+  },
+  OH(ctx, destination, t, c, k) {
+    extrasOf(ctx).openHat = hat(ctx, destination, t, c, 0.035 * 4 ** k.decay);
+  },
+  CH(ctx, destination, t, c) {
+    const open = extrasOf(ctx).openHat;
+    if (open) {
+      open.gain.cancelScheduledValues(t);
+      open.gain.setTargetAtTime(0, t, 0.005);
+    }
+    hat(ctx, destination, t, c, 0.012);
+  },
+};
+for (const [code, drum] of Object.entries(DRUMS)) {
+  RECIPES[code] = (ctx, destination, t, c, k) => playDrum(ctx, destination, drum, t, c, k.tuning);
+}
+
+/**
+ * Builds one hit of `voice` at context time `time` into `destination`. `knobs` has `level` and
+ * optionally tone, decay, snappy and tuning (0.5 when absent); `gain` is the accent gain.
+ * A hit of no intensity, or of an unknown voice, builds nothing.
+ */
+function playVoice(ctx, destination, voice, time, knobs, gain = 1) {
+  const c = knobs.level * knobs.level * gain;
+  if (!(c > 0)) return;
+  const recipe = Object.hasOwn(RECIPES, voice) ? RECIPES[voice] : null;
+  if (!recipe) return;
+  const k = {
+    tone: knobs.tone ?? 0.5,
+    decay: knobs.decay ?? 0.5,
+    snappy: knobs.snappy ?? 0.5,
+    tuning: knobs.tuning ?? 0.5,
+  };
+  recipe(ctx, destination, time, c, k);
+}
+
+/**
+ * Schedules every step of `song` whose time is before `endTime`, advancing `cursor`
+ * ({step, bar, time}). Song values are read step by step, so edits apply from the next step.
+ */
+function scheduleSteps(ctx, destination, song, cursor, endTime, onStep) {
+  const stepSeconds = 60 / song.bpm / 4;
+  if (!(stepSeconds > 0 && Number.isFinite(stepSeconds))) throw new RangeError(`unusable tempo ${song.bpm}`);
+  while (cursor.time < endTime) {
+    const index = song.variation === 'AB' ? cursor.bar % 2 : song.variation === 'B' ? 1 : 0;
+    const pattern = song.patterns[index] ?? {};
+    const gain = pattern.AC?.[cursor.step] ? 1 + song.accent : 1;
+    for (const code of INSTRUMENTS) {
+      if (!pattern[code]?.[cursor.step]) continue;
+      const voice = song.alt?.[code] && ALTERNATES[code] ? ALTERNATES[code] : code;
+      playVoice(ctx, destination, voice, cursor.time, song.kit[code], gain);
+    }
+    if (onStep) onStep(cursor.step, cursor.time);
+    cursor.time += 60 / song.bpm / 4;
+    cursor.step += 1;
+    if (cursor.step === 16) {
+      cursor.step = 0;
+      cursor.bar += 1;
+    }
+  }
+}
+
+async function renderContext(seconds, build) {
+  const ctx = new OfflineAudioContext(1, Math.round(seconds * RENDER_RATE), RENDER_RATE);
+  build(ctx);
+  const buffer = await ctx.startRendering();
+  return Array.from(buffer.getChannelData(0));
+}
+
+/** Renders hits ({voice, time, p, gain}) offline; resolves to round(seconds × 48000) samples. */
+async function render(hits, seconds = 2) {
+  return renderContext(seconds, (ctx) => {
+    for (const hit of hits) {
+      const knobs = { level: 1, tone: 0.5, decay: 0.5, snappy: 0.5, tuning: 0.5, ...hit.p };
+      playVoice(ctx, ctx.destination, hit.voice, hit.time ?? 0, knobs, hit.gain ?? 1);
+    }
+  });
+}
+
+/** Renders a partial song laid over the defaults, from step 0 of bar 0, for `seconds`. */
+async function renderSong(song, seconds = 2) {
+  const full = { ...defaultSong(), ...song };
+  return renderContext(seconds, (ctx) => {
+    scheduleSteps(ctx, ctx.destination, full, { step: 0, bar: 0, time: 0 }, seconds);
+  });
+}
+
+globalThis.zumbak = { render, renderSong, metal, METAL_HZ };
+
+// ---------------------------------------------------------------------------------------------
+// Panel state
+
+const pluginMode = new URLSearchParams(location.search).has('plugin');
+const song = defaultSong();
+let masterVolume = 0.8;
+let selectedRow = 'BD';
+
+/** Parameter identifier → function showing a normalised value on its control (sends nothing). */
+const setters = {};
+
+let stepButtons = [];
+let startButton = null;
+let preview = null;
+
+// ---------------------------------------------------------------------------------------------
+// Plug-in traffic
+
+/** Number of the poll cycle last started; 0 before the first. */
+let generation = 0;
+/** Key → +Infinity while a gesture is open, else the generation after which polls may show it. */
+const pending = new Map();
+
+/** Posts one command and keeps the pending table so that older poll answers don't undo edits. */
+function send(text) {
+  const [word, first, second] = text.split(' ');
+  if (word === 'begin') pending.set(first, Infinity);
+  else if (word === 'end') pending.set(first, generation + 1);
+  else if (word === 'step') pending.set(`${first} ${second}`, generation + 1);
+  if (globalThis.ipc) globalThis.ipc.postMessage(text);
+}
+
+function sendGesture(id, value) {
+  send(`begin ${id}`);
+  send(`set ${id} ${value}`);
+  send(`end ${id}`);
+}
+
+function isMask(value) {
+  return Number.isInteger(value) && value >= 0 && value <= 0xffff;
+}
+
+/** One poll cycle: fetch the state document and show what no pending edit holds back. */
+async function pollState() {
+  const n = ++generation;
+  try {
+    const response = await fetch('state');
+    const doc = JSON.parse(await response.text());
+    const mayShow = (key) => (pending.get(key) ?? 0) < n;
+
+    const params = doc.p;
+    if (typeof params !== 'object' || params === null || Array.isArray(params)) throw new TypeError('p');
+    for (const [id, value] of Object.entries(params)) {
+      if (!mayShow(id) || !Object.hasOwn(setters, id)) continue;
+      if (typeof value !== 'number') throw new TypeError(id);
+      setters[id](value);
+    }
+
+    const bits = doc.bits;
+    const wellFormed =
+      Array.isArray(bits) && bits.length === 2 && bits.every((rows) => Array.isArray(rows) && rows.length === 12 && rows.every(isMask));
+    if (!wellFormed) throw new TypeError('bits');
+    for (let a = 0; a < 2; a++) {
+      for (let u = 0; u < ROWS.length; u++) {
+        if (!mayShow(`${a} ${u}`)) continue;
+        const row = song.patterns[a][ROWS[u]];
+        for (let t = 0; t < 16; t++) row[t] = ((bits[a][u] >> t) & 1) === 1;
+      }
+    }
+
+    for (const [key, until] of pending) if (until < n) pending.delete(key);
+    refreshLamps();
+    if (typeof doc.step !== 'number') throw new TypeError('step');
+    markNow(doc.step);
+  } catch {
+    // A failed or malformed poll keeps what it applied; the next cycle follows as usual.
+  }
+  setTimeout(pollState, POLL_MS);
+}
+
+function applyZoom() {
+  document.body.style.zoom = String(window.innerWidth / PANEL_WIDTH);
+}
+
+/** The resize grip: each move asks for the window width the pointer has dragged to. */
+function makeGrip() {
+  const grip = element('div', 'grip');
+  grip.setAttribute('aria-hidden', 'true');
+  let drag = null;
+  grip.addEventListener('pointerdown', (event) => {
+    grip.setPointerCapture(event.pointerId);
+    drag = { screenX: event.screenX, width: window.innerWidth };
+    event.preventDefault();
+  });
+  grip.addEventListener('pointermove', (event) => {
+    if (drag) send(`size ${Math.round(drag.width + event.screenX - drag.screenX)}`);
+  });
+  const stop = () => {
+    drag = null;
+  };
+  grip.addEventListener('pointerup', stop);
+  grip.addEventListener('pointercancel', stop);
+  return grip;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Preview engine (browser mode)
+
+function previewRunning() {
+  return preview !== null && preview.timer !== null;
+}
+
+function startPreview() {
+  if (!preview) {
+    const context = new AudioContext();
+    const master = context.createGain();
+    master.gain.value = masterVolume;
+    const limiter = context.createDynamicsCompressor();
+    limiter.threshold.value = -1;
+    limiter.knee.value = 0;
+    limiter.ratio.value = 20;
+    limiter.attack.value = 0.001;
+    limiter.release.value = 0.05;
+    chain(master, limiter, context.destination);
+    preview = { context, master, cursor: null, timer: null };
+  }
+  const { context } = preview;
+  context.resume();
+  if (preview.timer !== null) clearInterval(preview.timer);
+  preview.cursor = { step: 0, bar: 0, time: context.currentTime + 0.05 };
+  const tick = () => scheduleSteps(context, preview.master, song, preview.cursor, context.currentTime + 0.1, showStep);
+  tick();
+  preview.timer = setInterval(tick, 25);
+  startButton.setAttribute('aria-pressed', 'true');
+}
+
+function stopPreview() {
+  if (preview && preview.timer !== null) clearInterval(preview.timer);
+  if (preview) preview.timer = null;
+  startButton.setAttribute('aria-pressed', 'false');
+  markNow(-1);
+}
+
+/** Moves the playing-step mark when the step is heard, unless a stop or restart came first. */
+function showStep(step, time) {
+  const cursor = preview.cursor;
+  const delay = Math.max(0, (time - preview.context.currentTime) * 1000);
+  setTimeout(() => {
+    if (preview.cursor === cursor && previewRunning()) markNow(step);
+  }, delay);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Controls
+
+function element(tag, className, text) {
+  const node = document.createElement(tag);
+  if (className) node.className = className;
+  if (text !== undefined) node.textContent = text;
+  return node;
+}
+
+function fraction(v, min, max) {
+  return (v - min) / (max - min);
+}
+
+/**
+ * A rotary knob: a focusable slider that turns by vertical drags (150 px for the whole range)
+ * and by keys. Returns the wrapper holding the knob and its caption.
+ */
+function makeKnob(id, label, caption, classes, start, onChange, min = 0, max = 1, step = 0.05, format = null) {
+  const wrap = element('div', 'knob-wrap');
+  const knob = element('div', ['knob', ...classes].join(' '));
+  knob.tabIndex = 0;
+  knob.dataset.id = id;
+  knob.setAttribute('role', 'slider');
+  knob.setAttribute('aria-label', label);
+  knob.setAttribute('aria-valuemin', String(min));
+  knob.setAttribute('aria-valuemax', String(max));
+  wrap.append(knob, element('div', 'knob-label', caption));
+
+  let value = start;
+  const set = (v, notify, sendIt = notify) => {
+    if (step >= 1) v = Math.floor(v + 0.5);
+    v = Math.min(max, Math.max(min, v));
+    value = v;
+    knob.setAttribute('aria-valuenow', String(Math.round(v * 1000) / 1000));
+    if (format) knob.setAttribute('aria-valuetext', format(v));
+    knob.style.setProperty('--v', String(fraction(v, min, max)));
+    if (notify) onChange(v);
+    if (sendIt && pluginMode) send(`set ${id} ${fraction(v, min, max)}`);
+  };
+
+  let drag = null;
+  knob.addEventListener('pointerdown', (event) => {
+    knob.setPointerCapture(event.pointerId);
+    drag = { startY: event.clientY, startValue: value };
+    if (pluginMode) send(`begin ${id}`);
+  });
+  knob.addEventListener('pointermove', (event) => {
+    if (drag) set(drag.startValue + ((drag.startY - event.clientY) / 150) * (max - min), true);
+  });
+  const release = () => {
+    if (!drag) return;
+    drag = null;
+    if (pluginMode) send(`end ${id}`);
+  };
+  knob.addEventListener('pointerup', release);
+  knob.addEventListener('pointercancel', release);
+
+  const keyTargets = {
+    ArrowUp: () => value + step,
+    ArrowRight: () => value + step,
+    ArrowDown: () => value - step,
+    ArrowLeft: () => value - step,
+    Home: () => min,
+    End: () => max,
+  };
+  knob.addEventListener('keydown', (event) => {
+    const target = keyTargets[event.key];
+    if (!target) return;
+    event.preventDefault();
+    if (pluginMode) send(`begin ${id}`);
+    set(target(), true);
+    if (pluginMode) send(`end ${id}`);
+  });
+
+  setters[id] = (n) => set(min + n * (max - min), true, false);
+  set(start, false, false);
+  return wrap;
+}
+
+function makeAltSwitch(code, name) {
+  const id = `${code.toLowerCase()}_alt`;
+  const button = element('button', 'switch');
+  button.type = 'button';
+  button.dataset.id = id;
+  button.setAttribute('aria-label', name);
+  const show = () => button.setAttribute('aria-pressed', String(Boolean(song.alt[code])));
+  button.addEventListener('click', () => {
+    song.alt[code] = !song.alt[code];
+    show();
+    if (pluginMode) sendGesture(id, song.alt[code] ? 1 : 0);
+  });
+  setters[id] = (n) => {
+    song.alt[code] = n > 0.5;
+    show();
+  };
+  show();
+  return button;
+}
+
+function makeColumn(column) {
+  const node = element('div', 'column');
+  const title = column.title ?? (column.altName ? `${column.name} / ${column.altName}` : column.name);
+  node.append(element('div', 'name', title));
+  if (column.title === 'ACCENT') {
+    node.append(makeKnob('ac_level', 'ACCENT level', 'LEVEL', ['grey'], song.accent, (v) => (song.accent = v)));
+  } else if (column.title === 'MASTER VOLUME') {
+    node.append(makeKnob('master', 'MASTER volume', 'VOLUME', ['grey'], masterVolume, setMasterVolume));
+  } else {
+    const kit = song.kit[column.code];
+    for (const key of column.keys) {
+      const id = `${column.code.toLowerCase()}_${key}`;
+      const colour = key === 'level' ? 'orange' : 'cream';
+      node.append(makeKnob(id, `${column.name} ${key}`, key.toUpperCase(), [colour], kit[key], (v) => (kit[key] = v)));
+    }
+    if (column.altName) node.append(makeAltSwitch(column.code, column.altName));
+  }
+  return node;
+}
+
+function setMasterVolume(v) {
+  masterVolume = v;
+  if (preview) preview.master.gain.setTargetAtTime(v, preview.context.currentTime, 0.01);
+}
+
+function makeVariationGroup() {
+  const wrap = element('div', 'variation');
+  const group = element('div', 'vars');
+  group.setAttribute('role', 'group');
+  group.setAttribute('aria-label', 'BASIC / VARIATION');
+  const buttons = VARIATIONS.map((word) => {
+    const button = element('button', 'var', word);
+    button.type = 'button';
+    button.setAttribute('aria-label', `Variation ${word}`);
+    return button;
+  });
+  const show = () => buttons.forEach((b, i) => b.setAttribute('aria-pressed', String(VARIATIONS[i] === song.variation)));
+  buttons.forEach((button, i) => {
+    button.addEventListener('click', () => {
+      song.variation = VARIATIONS[i];
+      show();
+      refreshLamps();
+      if (pluginMode) sendGesture('variation', i / 2);
+    });
+  });
+  setters.variation = (n) => {
+    song.variation = VARIATIONS[Math.min(2, Math.max(0, Math.round(n * 2)))];
+    show();
+    refreshLamps();
+  };
+  show();
+  group.append(...buttons);
+  wrap.append(group, element('div', 'var-label', 'BASIC / VARIATION'));
+  return wrap;
+}
+
+function makeStartButton() {
+  const button = element('button', 'start', 'START / STOP');
+  button.type = 'button';
+  button.setAttribute('aria-label', 'START / STOP');
+  button.setAttribute('aria-pressed', 'false');
+  button.addEventListener('click', () => {
+    if (pluginMode) {
+      const pressed = button.getAttribute('aria-pressed') !== 'true';
+      button.setAttribute('aria-pressed', String(pressed));
+      sendGesture('run', pressed ? 1 : 0);
+    } else if (previewRunning()) {
+      stopPreview();
+    } else {
+      startPreview();
+    }
+  });
+  setters.run = (n) => button.setAttribute('aria-pressed', String(n > 0.5));
+  return button;
+}
+
+function makeSteps() {
+  const area = element('div', 'steps');
+  stepButtons = [];
+  for (let n = 0; n < 16; n++) {
+    const cell = element('div', 'cell');
+    const button = element('button', 'step');
+    button.type = 'button';
+    button.setAttribute('aria-label', `Step ${n + 1}`);
+    button.append(element('span', 'led'));
+    button.addEventListener('click', () => toggleStep(n));
+    cell.append(element('span', 'num', String(n + 1)), button, element('span', 'inst', ROWS[n] ?? ''));
+    stepButtons.push(button);
+    area.append(cell);
+  }
+  return area;
+}
+
+function toggleStep(n) {
+  const index = editedPatternIndex(song);
+  const row = song.patterns[index][selectedRow];
+  row[n] = !row[n];
+  refreshLamps();
+  if (pluginMode) send(`step ${index} ${ROWS.indexOf(selectedRow)} ${n}`);
+}
+
+/** Lights each step lamp from the shown pattern's selected row. */
+function refreshLamps() {
+  const row = song.patterns[editedPatternIndex(song)][selectedRow];
+  stepButtons.forEach((button, n) => button.setAttribute('aria-pressed', String(row[n])));
+}
+
+/** Marks the playing step (0 to 15); any other value leaves no step marked. */
+function markNow(step) {
+  stepButtons.forEach((button, n) => button.classList.toggle('now', n === step));
+}
+
+function buildPanel(panel) {
+  const top = element('div', 'top');
+  top.append(...COLUMNS.map(makeColumn));
+
+  const brand = element('div', 'brand');
+  brand.append(element('span', 'script', 'Pulse Station'), element('span', 'model', 'Tessera'), element('span', 'cc', 'Computer Controlled'));
+
+  const bottom = element('div', 'bottom');
+  const controls = element('div', 'controls');
+  startButton = makeStartButton();
+  controls.append(
+    makeKnob('tempo', 'TEMPO', 'TEMPO', ['grey', 'tempo'], TEMPO_START, (v) => (song.bpm = 30 * 10 ** v), 0, 1, 0.01, (v) => `${Math.round(30 * 10 ** v)} BPM`),
+    makeVariationGroup(),
+    startButton,
+    makeKnob(
+      'select',
+      'INSTRUMENT SELECT',
+      'INSTRUMENT SELECT',
+      ['grey', 'select'],
+      ROWS.indexOf(selectedRow),
+      (v) => {
+        selectedRow = ROWS[v];
+        refreshLamps();
+      },
+      0,
+      11,
+      1,
+      (v) => ROWS[v],
+    ),
+  );
+  bottom.append(controls, makeSteps());
+  panel.append(top, brand, bottom);
+  refreshLamps();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up
+
+function start() {
+  const panel = document.getElementById('panel');
+  if (!pluginMode) loadDemoPattern(song.patterns[0]);
+  buildPanel(panel);
+  if (pluginMode) {
+    applyZoom();
+    window.addEventListener('resize', applyZoom);
+    panel.append(makeGrip());
+    pollState();
+  }
+}
+
+start();
