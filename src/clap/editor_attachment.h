@@ -1,0 +1,18 @@
+#pragma once
+// The seam where the editor attaches to a CLAP instance. The instance keeps
+// at most one attachment, made by the gui extension when the host creates
+// the editor and dropped when the host destroys it (or with the instance).
+// `editor_extension` answers the gui and timer-support extension ids with the
+// editor's tables, or null while the plug-in has no editor.
+
+#include "clap/abi/plugin.h"
+
+namespace zumbak {
+
+struct EditorAttachment {
+  virtual ~EditorAttachment() = default;
+};
+
+const void* editor_extension(const char* id);
+
+}  // namespace zumbak

@@ -1,0 +1,36 @@
+#include "clap/host_access.h"
+
+namespace zumbak {
+
+const void* HostAccess::extension(const char* id) const {
+  if (host_ == nullptr || host_->get_extension == nullptr) return nullptr;
+  return host_->get_extension(host_, id);
+}
+
+void HostAccess::query_extensions() {
+  log_ = static_cast<const clap::HostLog*>(extension(clap::kExtLog));
+  if (log_ != nullptr && log_->log == nullptr) log_ = nullptr;
+
+  thread_check_ = static_cast<const clap::HostThreadCheck*>(extension(clap::kExtThreadCheck));
+  if (thread_check_ != nullptr &&
+      (thread_check_->is_main_thread == nullptr || thread_check_->is_audio_thread == nullptr)) {
+    thread_check_ = nullptr;
+  }
+
+  timer_support_ =
+      static_cast<const clap::HostTimerSupport*>(extension(clap::kExtTimerSupport));
+  if (timer_support_ != nullptr &&
+      (timer_support_->register_timer == nullptr || timer_support_->unregister_timer == nullptr)) {
+    timer_support_ = nullptr;
+  }
+}
+
+bool HostAccess::on_main_thread() const {
+  return thread_check_ == nullptr || thread_check_->is_main_thread(host_);
+}
+
+bool HostAccess::on_audio_thread() const {
+  return thread_check_ == nullptr || thread_check_->is_audio_thread(host_);
+}
+
+}  // namespace zumbak

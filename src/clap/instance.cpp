@@ -1,0 +1,174 @@
+#include "clap/instance.h"
+
+#include <cmath>
+
+#include "clap/descriptor.h"
+#include "clap/extensions.h"
+#include "clap/note_events.h"
+#include "clap/param_events.h"
+#include "clap/transport.h"
+
+namespace zumbak {
+
+namespace {
+
+ClapInstance* self(const clap::Plugin* plugin) { return ClapInstance::from(plugin); }
+
+bool plugin_init(const clap::Plugin* plugin) {
+  ClapInstance* s = self(plugin);
+  return s != nullptr && s->init();
+}
+
+void plugin_destroy(const clap::Plugin* plugin) {
+  ClapInstance* s = self(plugin);
+  if (s != nullptr && s->may_destroy()) delete s;
+}
+
+bool plugin_activate(const clap::Plugin* plugin, double sample_rate, uint32_t, uint32_t) {
+  ClapInstance* s = self(plugin);
+  return s != nullptr && s->activate(sample_rate);
+}
+
+void plugin_deactivate(const clap::Plugin* plugin) {
+  if (ClapInstance* s = self(plugin)) s->deactivate();
+}
+
+bool plugin_start_processing(const clap::Plugin* plugin) {
+  ClapInstance* s = self(plugin);
+  return s != nullptr && s->start_processing();
+}
+
+void plugin_stop_processing(const clap::Plugin* plugin) {
+  if (ClapInstance* s = self(plugin)) s->stop_processing();
+}
+
+void plugin_reset(const clap::Plugin* plugin) {
+  if (ClapInstance* s = self(plugin)) s->reset();
+}
+
+clap::ProcessStatus plugin_process(const clap::Plugin* plugin, const clap::Process* process) {
+  ClapInstance* s = self(plugin);
+  return s != nullptr ? s->process(process) : clap::kProcessError;
+}
+
+const void* plugin_get_extension(const clap::Plugin* plugin, const char* id) {
+  if (self(plugin) == nullptr || id == nullptr) return nullptr;
+  if (const void* ext = clap_extension(id)) return ext;
+  return editor_extension(id);
+}
+
+void plugin_on_main_thread(const clap::Plugin*) {}
+
+// The output channels of a block, or none when the buffers are not one port
+// of readable channels; the plug-in object refuses every count but two.
+uint32_t output_channels(const clap::Process& p, float* (&channels)[2]) {
+  if (p.audio_outputs == nullptr || p.audio_outputs_count != 1) return 0;
+  const clap::AudioBuffer& port = p.audio_outputs[0];
+  if (port.channel_count != 2) return port.channel_count;
+  if (port.data32 == nullptr || port.data32[0] == nullptr || port.data32[1] == nullptr) return 0;
+  channels[0] = port.data32[0];
+  channels[1] = port.data32[1];
+  return 2;
+}
+
+}  // namespace
+
+ClapInstance::ClapInstance(const clap::Host* host)
+    : table_{&clap_descriptor(),
+             this,
+             plugin_init,
+             plugin_destroy,
+             plugin_activate,
+             plugin_deactivate,
+             plugin_start_processing,
+             plugin_stop_processing,
+             plugin_reset,
+             plugin_process,
+             plugin_get_extension,
+             plugin_on_main_thread},
+      host_(host),
+      params_(core_.params()) {}
+
+ClapInstance* ClapInstance::from(const clap::Plugin* plugin) {
+  if (plugin == nullptr || plugin->plugin_data == nullptr) return nullptr;
+  auto* s = static_cast<ClapInstance*>(plugin->plugin_data);
+  return &s->table_ == plugin ? s : nullptr;
+}
+
+bool ClapInstance::init() {
+  if (initialised()) return false;
+  host_.query_extensions();
+  if (!host_.on_main_thread()) return false;
+  initialised_.store(true, std::memory_order_release);
+  return true;
+}
+
+bool ClapInstance::may_destroy() const {
+  // A block may be running while the host still calls itself processing;
+  // freeing the instance under it would crash, so such a destroy is refused.
+  return !processing() && host_.on_main_thread();
+}
+
+bool ClapInstance::activate(double sample_rate) {
+  if (!main_thread_call() || active()) return false;
+  if (!std::isfinite(sample_rate) || sample_rate <= 0.0) return false;
+  EngineClaim claim(engine_busy_);
+  if (!claim) return false;
+  core_.initialise(sample_rate);
+  active_.store(true, std::memory_order_release);
+  return true;
+}
+
+void ClapInstance::deactivate() {
+  if (!main_thread_call() || !active() || processing()) return;
+  active_.store(false, std::memory_order_release);
+}
+
+bool ClapInstance::start_processing() {
+  if (!host_.on_audio_thread() || !active() || processing()) return false;
+  EngineClaim claim(engine_busy_);
+  if (!claim) return false;
+  core_.reset();
+  processing_.store(true, std::memory_order_release);
+  return true;
+}
+
+void ClapInstance::stop_processing() {
+  if (!host_.on_audio_thread() || !processing()) return;
+  processing_.store(false, std::memory_order_release);
+}
+
+void ClapInstance::reset() {
+  if (!host_.on_audio_thread() || !active()) return;
+  EngineClaim claim(engine_busy_);
+  if (claim) core_.reset();
+}
+
+clap::ProcessStatus ClapInstance::process(const clap::Process* p) {
+  if (p == nullptr || !processing() || !host_.on_audio_thread()) return clap::kProcessError;
+  EngineClaim claim(engine_busy_);
+  if (!claim) return clap::kProcessError;
+
+  apply_param_events(p->in_events, *params_);
+  const Transport transport = transport_from_clap(p->transport);
+  ClapNoteQueue notes(p->in_events);
+  float* channels[2] = {nullptr, nullptr};
+  const uint32_t count = output_channels(*p, channels);
+  const ProcessStatus status = core_.process(channels, count, p->frames_count, transport, notes);
+  // Keep-alive is the plain continue status; a block that did not reach the
+  // engine lets the host stop calling while all is quiet.
+  return status == ProcessStatus::KeepAlive ? clap::kProcessContinue
+                                            : clap::kProcessContinueIfNotQuiet;
+}
+
+void ClapInstance::flush(const clap::InputEvents* events) {
+  if (!initialised()) return;
+  const bool right_thread = active() ? host_.on_audio_thread() : host_.on_main_thread();
+  if (right_thread) apply_param_events(events, *params_);
+}
+
+void ClapInstance::state_loaded() {
+  if (active()) core_.request_reinitialise();
+}
+
+}  // namespace zumbak

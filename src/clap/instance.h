@@ -1,0 +1,93 @@
+#pragma once
+// One CLAP plug-in instance: the clap::Plugin table the host holds, the host
+// it was created for, and the format-neutral plug-in object it drives.
+//
+// Threads and order, as CLAP assigns them; a call made on the wrong thread
+// (when the host offers a thread check) or in the wrong state is refused
+// with false, the error status or no effect:
+// - main thread: init, destroy, activate (while inactive), deactivate (while
+//   active and not processing), the ports, params and state extensions;
+// - audio thread: start_processing (active, not processing), stop_processing
+//   (processing), reset (active), process (processing); params flush runs on
+//   the audio thread while active and on the main thread otherwise.
+// The lifecycle flags are atomics, read from any thread. The plug-in object's
+// engine is claimed with a non-blocking flag for activate, reset and process,
+// so that a host calling them at once gets a refusal instead of a torn
+// engine; nothing here ever waits.
+
+#include <atomic>
+#include <memory>
+
+#include "clap/abi/plugin.h"
+#include "clap/editor_attachment.h"
+#include "clap/host_access.h"
+#include "lib/plugin.h"
+
+namespace zumbak {
+
+class ClapInstance {
+ public:
+  explicit ClapInstance(const clap::Host* host);
+  ClapInstance(const ClapInstance&) = delete;
+  ClapInstance& operator=(const ClapInstance&) = delete;
+
+  // The instance behind a table handed out by this module, or null.
+  static ClapInstance* from(const clap::Plugin* plugin);
+
+  const clap::Plugin* clap_plugin() const { return &table_; }
+
+  Plugin& core() { return core_; }
+  ParameterSet& params() { return *params_; }
+  const HostAccess& host() const { return host_; }
+  std::unique_ptr<EditorAttachment>& editor() { return editor_; }
+
+  bool initialised() const { return initialised_.load(std::memory_order_acquire); }
+  bool active() const { return active_.load(std::memory_order_acquire); }
+  bool processing() const { return processing_.load(std::memory_order_acquire); }
+
+  // Main-thread calls may go ahead: initialised and on the main thread.
+  bool main_thread_call() const { return initialised() && host_.on_main_thread(); }
+
+  bool init();
+  bool activate(double sample_rate);
+  void deactivate();
+  bool start_processing();
+  void stop_processing();
+  void reset();
+  clap::ProcessStatus process(const clap::Process* process);
+  bool may_destroy() const;
+
+  // Params flush: applies the parameter events where CLAP allows it.
+  void flush(const clap::InputEvents* events);
+
+  // After a saved state was applied: an active plug-in rebuilds its engine
+  // at the current rate before its next block.
+  void state_loaded();
+
+ private:
+  // Non-blocking claim on the engine for activate, reset and process.
+  class EngineClaim {
+   public:
+    explicit EngineClaim(std::atomic_flag& flag) : flag_(flag), held_(!flag.test_and_set()) {}
+    ~EngineClaim() {
+      if (held_) flag_.clear();
+    }
+    explicit operator bool() const { return held_; }
+
+   private:
+    std::atomic_flag& flag_;
+    bool held_;
+  };
+
+  clap::Plugin table_;
+  HostAccess host_;
+  Plugin core_;
+  std::shared_ptr<ParameterSet> params_;
+  std::unique_ptr<EditorAttachment> editor_;
+  std::atomic<bool> initialised_{false};
+  std::atomic<bool> active_{false};
+  std::atomic<bool> processing_{false};
+  std::atomic_flag engine_busy_;
+};
+
+}  // namespace zumbak
