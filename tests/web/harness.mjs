@@ -109,11 +109,13 @@ export class StateRoute {
     this.held = [];
     this.waiters = [];
     this.requests = 0;
+    this.times = [];
   }
 
   async attach(page) {
     await page.route('**/state', (route) => {
       this.requests += 1;
+      this.times.push(performance.now());
       this.held.push(route);
       for (const wake of this.waiters.splice(0)) wake();
     });
@@ -136,14 +138,25 @@ export class StateRoute {
    * next poll arrives, which means the answered cycle has finished.
    */
   async answer(body) {
+    await this.settle((route) =>
+      route.fulfill({
+        status: 200,
+        contentType: 'application/json',
+        body: typeof body === 'string' ? body : JSON.stringify(body),
+      }),
+    );
+  }
+
+  /** Fails the oldest held poll as a network error would, and waits for the next poll. */
+  async fail() {
+    await this.settle((route) => route.abort('failed'));
+  }
+
+  async settle(reply) {
     await this.waitForPoll();
     const route = this.held.shift();
     const seen = this.requests;
-    await route.fulfill({
-      status: 200,
-      contentType: 'application/json',
-      body: typeof body === 'string' ? body : JSON.stringify(body),
-    });
+    await reply(route);
     const deadline = Date.now() + 5000;
     while (this.requests === seen) {
       if (Date.now() > deadline) throw new Error('the poll cycle did not finish');
