@@ -1,14 +1,48 @@
 #include "voices/drum_voice.h"
 
-namespace zumbak {
+#include <array>
 
-void DrumVoice::trigger(const VoiceKnobs&, float) {}
-float DrumVoice::next_sample() { return 0.0f; }
+#include "voices/recipe.h"
+
+namespace zumbak {
+namespace {
+
+// The recipe of each kind, by slot.
+constexpr std::array<const Recipe*, kVoiceCount> kRecipes{
+    &kBassDrum,  &kSnareDrum,  &kTomOrConga, &kTomOrConga, &kTomOrConga, &kTomOrConga,
+    &kTomOrConga, &kTomOrConga, &kRimShot,   &kClaves,     &kHandClap,   &kMaracas,
+    &kCowBell,   &kCymbal,     &kHiHat,      &kHiHat,
+};
+
+const Recipe& recipe_of(VoiceKind kind) { return *kRecipes[static_cast<std::size_t>(kind)]; }
+
+}  // namespace
+
+void DrumVoice::trigger(const VoiceKnobs& knobs, float accent_gain) {
+  const float L = knobs.level * knobs.level * accent_gain;
+  // Not above 0 (or not a number): the voice goes on as it was.
+  if (!(L > 0.0f)) return;
+  position = 0;
+  level = L;
+  phase.fill(0.0f);
+  env_a = env_b = env_c = Envelope{};
+  recipe_of(kind).set_up(*this, knobs);
+}
+
+float DrumVoice::next_sample() {
+  if (!is_active()) return 0.0f;
+  return recipe_of(kind).next_sample(*this);
+}
+
 void DrumVoice::choke(float seconds) {
   env_a.target = 0.0f;
   env_a.coef = time_coef(seconds, sample_rate);
 }
-void DrumVoice::render_add(float*, uint32_t) {}
+
+void DrumVoice::render_add(float* acc, uint32_t n) {
+  if (!is_active()) return;
+  recipe_of(kind).render_add(*this, acc, n);
+}
 
 std::array<DrumVoice, kVoiceCount> build_voices(float sample_rate) {
   std::array<DrumVoice, kVoiceCount> voices{};

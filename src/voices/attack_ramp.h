@@ -1,0 +1,20 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+namespace zumbak {
+
+// A 1 ms linear fade-in: position / (0.001 x sample_rate), held at 1 from
+// then on. 0 at position 0.
+struct AttackRamp {
+  float ramp_samples;
+
+  explicit AttackRamp(float sample_rate) : ramp_samples(0.001f * sample_rate) {}
+
+  float at(uint32_t position) const {
+    return std::min(static_cast<float>(position) / ramp_samples, 1.0f);
+  }
+};
+
+}  // namespace zumbak

@@ -1,0 +1,79 @@
+// Rim shot: sines at 455 Hz and 1667 Hz under one 6 ms decay, through a
+// 300 Hz high-pass, for 50 ms. Claves: one 2500 Hz sine with a 15 ms decay,
+// for 120 ms. Both start with a sample of exactly 0 (phase 0).
+
+#include "voices/sine.h"
+#include "voices/voice_run.h"
+
+namespace zumbak {
+namespace {
+
+void set_up_rim_shot(DrumVoice& v, const VoiceKnobs&) {
+  const float rate = v.sample_rate;
+  v.env_a = {0.25f * v.level, 0.0f, time_coef(0.006f, rate)};
+  v.filter_1.design(FilterType::HighPass, 300.0f, 0.0f, rate);
+  v.length = samples(0.05f, rate);
+}
+
+struct RimShotRun : RunEnvelopes {
+  float low_phase;
+  float high_phase;
+  float low_step;
+  float high_step;
+  Biquad high_pass;
+
+  explicit RimShotRun(const DrumVoice& v)
+      : RunEnvelopes(v),
+        low_phase(v.phase[0]),
+        high_phase(v.phase[1]),
+        low_step(455.0f / v.sample_rate),
+        high_step(1667.0f / v.sample_rate),
+        high_pass(v.filter_1) {}
+
+  float tick(uint32_t) {
+    const float e = env_a.next();
+    const float x = (sine_at(low_phase) + sine_at(high_phase)) * e;
+    low_phase = frac(low_phase + low_step);
+    high_phase = frac(high_phase + high_step);
+    return high_pass.process(x);
+  }
+
+  void store(DrumVoice& v) const {
+    store_envelopes(v);
+    v.phase[0] = low_phase;
+    v.phase[1] = high_phase;
+    v.filter_1 = high_pass;
+  }
+};
+
+void set_up_claves(DrumVoice& v, const VoiceKnobs&) {
+  const float rate = v.sample_rate;
+  v.env_a = {0.45f * v.level, 0.0f, time_coef(0.015f, rate)};
+  v.length = samples(0.12f, rate);
+}
+
+struct ClavesRun : RunEnvelopes {
+  float phase;
+  float step;
+
+  explicit ClavesRun(const DrumVoice& v)
+      : RunEnvelopes(v), phase(v.phase[0]), step(2500.0f / v.sample_rate) {}
+
+  float tick(uint32_t) {
+    const float s = sine_at(phase);
+    phase = frac(phase + step);
+    return s * env_a.next();
+  }
+
+  void store(DrumVoice& v) const {
+    store_envelopes(v);
+    v.phase[0] = phase;
+  }
+};
+
+}  // namespace
+
+constinit const Recipe kRimShot = make_recipe<RimShotRun>(&set_up_rim_shot);
+constinit const Recipe kClaves = make_recipe<ClavesRun>(&set_up_claves);
+
+}  // namespace zumbak
