@@ -72,12 +72,14 @@ export async function startBrowser() {
 
 /**
  * Opens the panel in a fresh page. Page errors are collected in `page.errors`; with `ipc` the
- * page gets a recorded native bridge whose posted texts `sentTexts(page)` returns.
+ * page gets a recorded native bridge whose posted texts `sentTexts(page)` returns; `init` is a
+ * script run in the page before the panel's own.
  */
-export async function openPanel(env, { query = '', viewport = { width: 1280, height: 720 }, ipc = false, state = null } = {}) {
+export async function openPanel(env, { query = '', viewport = { width: 1280, height: 720 }, ipc = false, state = null, init = null } = {}) {
   const page = await env.browser.newPage({ viewport });
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(error.message));
+  if (init) await page.addInitScript(init);
   if (ipc) {
     await page.addInitScript(() => {
       const sent = [];
