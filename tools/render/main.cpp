@@ -1,0 +1,30 @@
+// zumbak-render: renders the drum machine into a stereo WAV file. Any
+// failure prints one line on stderr, exits with status 2 and leaves no
+// output file.
+
+#include <cstdio>
+#include <exception>
+#include <string_view>
+#include <vector>
+
+#include "render/options.h"
+#include "render/render_job.h"
+
+int main(int argc, char** argv) {
+  using namespace zumbak::render;
+  std::vector<std::string_view> args(argv + 1, argv + argc);
+  try {
+    const Options options = parse_options(args);
+    if (options.help) {
+      std::fputs(usage_text().data(), stdout);
+      return 0;
+    }
+    render_to_file(options);
+    return 0;
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "zumbak-render: %s (try --help)\n", e.what());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "zumbak-render: %s\n", e.what());
+  }
+  return 2;
+}
