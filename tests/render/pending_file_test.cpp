@@ -5,30 +5,18 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
+
+#include "folder_fixture.h"
 
 namespace zumbak::render {
 namespace {
 
 namespace fs = std::filesystem;
 
-class PendingFileTest : public ::testing::Test {
+class PendingFileTest : public testing::FolderFixture {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "zumbak-pending-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::size_t entries() const { return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), {})); }
-  static std::string contents(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-
-  fs::path dir_;
+  std::size_t entries() const { return files().size(); }
 };
 
 TEST_F(PendingFileTest, TheFileAppearsWholeOnlyAtCommit) {
@@ -41,7 +29,7 @@ TEST_F(PendingFileTest, TheFileAppearsWholeOnlyAtCommit) {
     EXPECT_EQ(fs::path(file.temporary_path()).parent_path(), dir_);
     file.commit();
   }
-  EXPECT_EQ(contents(target), "abc");
+  EXPECT_EQ(slurp(target), "abc");
   EXPECT_EQ(entries(), 1u);
   const mode_t mask = ::umask(0);
   ::umask(mask);
@@ -58,7 +46,7 @@ TEST_F(PendingFileTest, AnAbandonedFileLeavesNothingAndKeepsTheOldOne) {
     const std::uint8_t bytes[] = {'n', 'e', 'w'};
     file.write(bytes);
   }
-  EXPECT_EQ(contents(target), "old");
+  EXPECT_EQ(slurp(target), "old");
   EXPECT_EQ(entries(), 1u);
 }
 

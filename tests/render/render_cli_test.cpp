@@ -16,6 +16,7 @@
 #include "lib/demo_pattern.h"
 #include "lib/parameter_set.h"
 #include "lib/state_document.h"
+#include "folder_fixture.h"
 #include "wav_reader.h"
 
 namespace zumbak::render {
@@ -31,20 +32,8 @@ struct Outcome {
   std::string out;
 };
 
-class RenderCli : public ::testing::Test {
+class RenderCli : public testing::FolderFixture {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "zumbak-render-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  static std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-
   Outcome run(const std::string& args) const {
     const fs::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
     const std::string command =
@@ -58,8 +47,6 @@ class RenderCli : public ::testing::Test {
     fs::remove(err);
     return r;
   }
-
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
   std::string write(const std::string& name, const std::string& text) const {
     std::ofstream(dir_ / name, std::ios::binary) << text;
@@ -75,13 +62,6 @@ class RenderCli : public ::testing::Test {
     return write(name, write_state(params));
   }
 
-  std::vector<std::string> files() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
-    return names;
-  }
-
-  fs::path dir_;
 };
 
 std::vector<float> left_channel(const WavFile& wav) {
