@@ -11,6 +11,7 @@
 #include "lib/demo_pattern.h"
 #include "lib/state_document.h"
 #include "lib/transport.h"
+#include "render/event_queue.h"
 #include "render/pending_file.h"
 
 namespace zumbak::render {
@@ -19,11 +20,6 @@ namespace {
 // Hosts hand over no bigger state than this; neither do we.
 constexpr std::size_t kMaxStateBytes = 64u << 20;
 constexpr unsigned kChannels = 2;
-
-class NoNotes final : public NoteQueue {
- public:
-  bool next(NoteEvent&) override { return false; }
-};
 
 std::string read_state_file(const std::string& path) {
   auto fail = [&](const std::string& why) -> InputError {
@@ -94,10 +90,10 @@ void render_to_file(const Options& options) {
   float* channels[] = {left.data(), right.data()};
   std::vector<std::uint8_t> bytes;
   const Transport stopped{};
-  NoNotes notes;
   for (std::uint64_t done = 0; done < frames;) {
     const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(options.block, frames - done));
-    plugin->process(channels, kChannels, n, stopped, notes);
+    EventQueue no_notes;
+    plugin->process(channels, kChannels, n, stopped, no_notes);
     bytes.clear();
     append_stereo(options.format, {left.data(), n}, {right.data(), n}, bytes);
     out.write(bytes);
