@@ -1,6 +1,6 @@
 #include "lib/pattern_memory.h"
 
-#include <nlohmann/json.hpp>
+#include "lib/state_json.h"
 
 namespace zumbak {
 
@@ -8,12 +8,10 @@ namespace {
 
 // Accepts exactly [[12 integers],[12 integers]], each 0..65535, and nothing
 // else; any other event stops the reading.
-class PatternReader : public nlohmann::json_sax<nlohmann::json> {
+class PatternReader final : public RejectingSax {
  public:
   explicit PatternReader(PatternMemory::Masks& out) : out_(out) {}
 
-  bool null() override { return false; }
-  bool boolean(bool) override { return false; }
   bool number_integer(number_integer_t v) override {
     // Only "-0" reaches here without failing: it is the integer zero.
     return v == 0 && take(0);
@@ -21,12 +19,6 @@ class PatternReader : public nlohmann::json_sax<nlohmann::json> {
   bool number_unsigned(number_unsigned_t v) override {
     return v <= 0xffffu && take(static_cast<uint16_t>(v));
   }
-  bool number_float(number_float_t, const string_t&) override { return false; }
-  bool string(string_t&) override { return false; }
-  bool binary(binary_t&) override { return false; }
-  bool start_object(std::size_t) override { return false; }
-  bool key(string_t&) override { return false; }
-  bool end_object() override { return false; }
   bool start_array(std::size_t) override {
     if (depth_ == 0) {
       depth_ = 1;
@@ -53,10 +45,6 @@ class PatternReader : public nlohmann::json_sax<nlohmann::json> {
     }
     return false;
   }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
-    return false;
-  }
-
   bool done() const { return done_; }
 
  private:
@@ -73,10 +61,6 @@ class PatternReader : public nlohmann::json_sax<nlohmann::json> {
   std::size_t rows_ = 0;
   bool done_ = false;
 };
-
-bool starts_with_byte_order_mark(std::string_view text) {
-  return text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF";
-}
 
 }  // namespace
 
@@ -106,17 +90,9 @@ std::string PatternMemory::save_text() const {
 }
 
 std::optional<PatternMemory::Masks> PatternMemory::parse_text(std::string_view text) {
-  // The JSON library would skip a byte order mark; a pattern text has none.
-  if (starts_with_byte_order_mark(text)) return std::nullopt;
   Masks masks{};
   PatternReader reader(masks);
-  try {
-    const bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &reader,
-                                              nlohmann::json::input_format_t::json, true);
-    if (!ok || !reader.done()) return std::nullopt;
-  } catch (...) {
-    return std::nullopt;
-  }
+  if (!run_strict_sax(text, reader) || !reader.done()) return std::nullopt;
   return masks;
 }
 

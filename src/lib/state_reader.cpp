@@ -14,31 +14,12 @@
 #include <limits>
 #include <set>
 
-#include <nlohmann/json.hpp>
-
+#include "lib/state_json.h"
 #include "lib/state_record.h"
 
 namespace zumbak {
 
 namespace {
-
-using Sax = nlohmann::json_sax<nlohmann::json>;
-
-bool starts_with_byte_order_mark(std::string_view text) {
-  // The JSON library skips one; a saved document never starts with it.
-  return text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF";
-}
-
-template <typename Handler>
-bool run_sax(std::string_view text, Handler& handler) {
-  if (starts_with_byte_order_mark(text)) return false;
-  try {
-    return nlohmann::json::sax_parse(text.begin(), text.end(), &handler,
-                                     nlohmann::json::input_format_t::json, true);
-  } catch (...) {
-    return false;
-  }
-}
 
 // Reads a float the way it was written: the number's own text, correctly
 // rounded to 32 bits (overflow to infinity, underflow to zero).
@@ -49,7 +30,7 @@ float f32_from_text(double wide, const std::string& text) {
   return static_cast<float>(wide);
 }
 
-class StateReader final : public Sax {
+class StateReader final : public RejectingSax {
  public:
   explicit StateReader(StateRecord& out) : out_(out) {}
 
@@ -97,8 +78,6 @@ class StateReader final : public Sax {
       default: return scalar_elsewhere();
     }
   }
-  bool binary(binary_t&) override { return false; }
-
   bool start_object(std::size_t) override {
     switch (slot()) {
       case Slot::Root: return push(Frame::RootObject);
@@ -145,10 +124,6 @@ class StateReader final : public Sax {
       case Frame::Ignored: return true;
       case Frame::RootArray: return false;
     }
-    return false;
-  }
-
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
     return false;
   }
 
@@ -238,24 +213,11 @@ class StateReader final : public Sax {
 };
 
 // Exactly one unsigned integer below 2^32 ("-0" being the integer zero).
-class U32Reader final : public Sax {
+class U32Reader final : public RejectingSax {
  public:
-  bool null() override { return false; }
-  bool boolean(bool) override { return false; }
   bool number_integer(number_integer_t v) override { return v == 0 && take(0); }
   bool number_unsigned(number_unsigned_t v) override {
     return v <= std::numeric_limits<uint32_t>::max() && take(static_cast<uint32_t>(v));
-  }
-  bool number_float(number_float_t, const string_t&) override { return false; }
-  bool string(string_t&) override { return false; }
-  bool binary(binary_t&) override { return false; }
-  bool start_object(std::size_t) override { return false; }
-  bool key(string_t&) override { return false; }
-  bool end_object() override { return false; }
-  bool start_array(std::size_t) override { return false; }
-  bool end_array() override { return false; }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
-    return false;
   }
 
   std::optional<uint32_t> value;
@@ -272,7 +234,7 @@ class U32Reader final : public Sax {
 std::optional<StateRecord> read_state_record(std::string_view document) {
   StateRecord record;
   StateReader reader(record);
-  if (!run_sax(document, reader) || !reader.complete()) return std::nullopt;
+  if (!run_strict_sax(document, reader) || !reader.complete()) return std::nullopt;
   std::sort(record.params.begin(), record.params.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
   std::sort(record.fields.begin(), record.fields.end(),
@@ -282,7 +244,7 @@ std::optional<StateRecord> read_state_record(std::string_view document) {
 
 std::optional<uint32_t> read_json_u32(std::string_view text) {
   U32Reader reader;
-  if (!run_sax(text, reader)) return std::nullopt;
+  if (!run_strict_sax(text, reader)) return std::nullopt;
   return reader.value;
 }
 
