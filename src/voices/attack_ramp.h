@@ -13,7 +13,10 @@ struct AttackRamp {
   explicit AttackRamp(float sample_rate) : ramp_samples(0.001f * sample_rate) {}
 
   float at(uint32_t position) const {
-    return std::min(static_cast<float>(position) / ramp_samples, 1.0f);
+    const float p = static_cast<float>(position);
+    // From ramp_samples on, p / ramp_samples is at least 1: no division needed.
+    if (!(p < ramp_samples)) return 1.0f;
+    return std::min(p / ramp_samples, 1.0f);
   }
 };
 

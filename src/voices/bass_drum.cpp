@@ -4,9 +4,8 @@
 
 #include <cmath>
 
-#include "voices/glide.h"
 #include "voices/noise.h"
-#include "voices/sine.h"
+#include "voices/float_math.h"
 #include "voices/voice_run.h"
 
 namespace zumbak {
@@ -15,40 +14,37 @@ namespace {
 void set_up(DrumVoice& v, const VoiceKnobs& knobs) {
   const float rate = v.sample_rate;
   const float L = v.level;
-  const float decay_s = 0.05f * std::pow(2.0f, 2.0f * knobs.decay);
+  const float decay_s = 0.05f * pow_f(2.0f, 2.0f * knobs.decay);
   v.pitch_hz = 104.0f;
   v.pitch_target_hz = 52.0f;
   v.pitch_coef = time_coef(0.006f, rate);
   v.phase[0] = 0.25f;  // a quarter cycle in: the body starts at its peak
   v.env_a = {0.4f * L, 0.0f, time_coef(decay_s, rate)};
   v.env_b = {0.25f * L, 0.0f, time_coef(0.0007f, rate)};
-  v.filter_1.design(FilterType::LowPass, 500.0f * std::pow(2.0f, 4.0f * knobs.tone), 0.0f, rate);
+  v.filter_1.design(FilterType::LowPass, 500.0f * pow_f(2.0f, 4.0f * knobs.tone), 0.0f, rate);
   v.length = samples(8.0f * decay_s, rate);
 }
 
 struct Run : RunEnvelopes {
-  Glide glide;
-  float phase;
-  float rate;
+  GlidingSineStream body;
   Noise noise;
   Biquad click;
   uint32_t click_samples;
 
   explicit Run(const DrumVoice& v)
       : RunEnvelopes(v),
-        glide{v.pitch_hz, v.pitch_target_hz, v.pitch_coef},
-        phase(v.phase[0]),
-        rate(v.sample_rate),
+        body(v.phase[0], Glide{v.pitch_hz, v.pitch_target_hz, v.pitch_coef}, v.sample_rate),
         noise{v.noise_state},
         click(v.filter_1),
         click_samples(samples(0.01f, v.sample_rate)) {}
 
+  // The sine and its gliding pitch come a chunk at a time.
+  void prepare(uint32_t n) { body.prepare(n); }
+
   float tick(uint32_t position) {
-    const float hz = glide.next();
     float y = 0.0f;
     if (position < click_samples) y = click.process(noise.next());
-    const float s = sine_at(phase);
-    phase = frac(phase + hz / rate);
+    const float s = body.next();
     const float ea = env_a.next();
     const float eb = env_b.next();
     return s * ea + y * eb;
@@ -56,8 +52,8 @@ struct Run : RunEnvelopes {
 
   void store(DrumVoice& v) const {
     store_envelopes(v);
-    v.pitch_hz = glide.hz;
-    v.phase[0] = phase;
+    v.pitch_hz = body.hz_now();
+    v.phase[0] = body.phase_now();
     v.noise_state = noise.state;
     v.filter_1 = click;
   }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "voices/float_math.h"
 #include "voices/sine.h"
 
 namespace zumbak {
@@ -16,9 +17,9 @@ void Biquad::design(FilterType type, float hz, float q, float sample_rate) {
   const float limit = 0.49f * sample_rate;
   if (!(hz <= limit)) hz = limit;
   const float w0 = kTwoPi * hz / sample_rate;
-  const float c = std::cos(w0);
+  const float c = cos_f(w0);
   const float divisor = type == FilterType::BandPass ? 2.0f * q : kDecibelQDivisor;
-  const float alpha = std::sin(w0) / divisor;
+  const float alpha = sin_f(w0) / divisor;
   const float a0 = 1.0f + alpha;
   a1 = -2.0f * c / a0;
   a2 = (1.0f - alpha) / a0;

@@ -18,6 +18,8 @@
 #include "voices/attack_ramp.h"
 #include "voices/noise.h"
 #include "voices/square_bank.h"
+#include "voices/square_bank_simd.h"
+#include "voices/float_math.h"
 #include "voices/voice_run.h"
 
 namespace zumbak {
@@ -38,19 +40,30 @@ void set_metal_bank(DrumVoice& v) {
   draw_phases(v);
 }
 
+// The bank a run works with: four oscillators at a time where the CPU allows,
+// with the same samples either way.
+#if defined(__SSE2__)
 template <std::size_t N>
-SquareBank<N> load_bank(const DrumVoice& v) {
+using RunBank = SquareBankSimd<N>;
+#else
+template <std::size_t N>
+using RunBank = SquareBank<N>;
+#endif
+
+template <std::size_t N>
+RunBank<N> load_bank(const DrumVoice& v) {
   SquareBank<N> bank{};
   for (std::size_t i = 0; i < N; ++i) {
     bank.phase[i] = v.phase[i];
     bank.dt[i] = v.osc_hz[i] / v.sample_rate;
   }
-  return bank;
+  return RunBank<N>(bank);
 }
 
 template <std::size_t N>
-void store_bank(const SquareBank<N>& bank, DrumVoice& v) {
-  for (std::size_t i = 0; i < N; ++i) v.phase[i] = bank.phase[i];
+void store_bank(const RunBank<N>& bank, DrumVoice& v) {
+  const std::array<float, N> phases = bank.phases();
+  for (std::size_t i = 0; i < N; ++i) v.phase[i] = phases[i];
 }
 
 void set_up_cow_bell(DrumVoice& v, const VoiceKnobs&) {
@@ -65,7 +78,7 @@ void set_up_cow_bell(DrumVoice& v, const VoiceKnobs&) {
 }
 
 struct CowBellRun : RunEnvelopes {
-  SquareBank<2> bank;
+  RunBank<2> bank;
   AttackRamp ramp;
   Biquad band;
   float rate;
@@ -98,7 +111,7 @@ struct CowBellRun : RunEnvelopes {
 
 void set_up_cymbal(DrumVoice& v, const VoiceKnobs& knobs) {
   const float rate = v.sample_rate;
-  const float decay_s = 0.11f * std::pow(3.5f, knobs.decay);
+  const float decay_s = 0.11f * pow_f(3.5f, knobs.decay);
   const float gain = v.level * 3.6f;
   v.env_a = {(1.0f - knobs.tone) * gain, 0.0f, time_coef(decay_s, rate)};
   v.env_b = {gain * knobs.tone, 0.0f, time_coef(0.5f * decay_s, rate)};
@@ -110,7 +123,7 @@ void set_up_cymbal(DrumVoice& v, const VoiceKnobs& knobs) {
 }
 
 struct CymbalRun : RunEnvelopes {
-  SquareBank<6> bank;
+  RunBank<6> bank;
   AttackRamp ramp;
   Biquad high_pass;
   Biquad band;
@@ -143,7 +156,7 @@ struct CymbalRun : RunEnvelopes {
 
 void set_up_hi_hat(DrumVoice& v, const VoiceKnobs& knobs) {
   const float rate = v.sample_rate;
-  const float decay_s = v.kind == VoiceKind::OH ? 0.035f * std::pow(2.0f, 2.0f * knobs.decay) : 0.012f;
+  const float decay_s = v.kind == VoiceKind::OH ? 0.035f * pow_f(2.0f, 2.0f * knobs.decay) : 0.012f;
   v.env_a = {3.0f * v.level, 0.0f, time_coef(decay_s, rate)};
   v.filter_1.design(FilterType::BandPass, 10000.0f, 1.0f, rate);
   v.filter_2.design(FilterType::HighPass, 7000.0f, 0.0f, rate);
@@ -152,7 +165,7 @@ void set_up_hi_hat(DrumVoice& v, const VoiceKnobs& knobs) {
 }
 
 struct HiHatRun : RunEnvelopes {
-  SquareBank<6> bank;
+  RunBank<6> bank;
   AttackRamp ramp;
   Biquad band;
   Biquad high_pass;

@@ -2,7 +2,6 @@
 // 300 Hz high-pass, for 50 ms. Claves: one 2500 Hz sine with a 15 ms decay,
 // for 120 ms. Both start with a sample of exactly 0 (phase 0).
 
-#include "voices/sine.h"
 #include "voices/voice_run.h"
 
 namespace zumbak {
@@ -16,32 +15,31 @@ void set_up_rim_shot(DrumVoice& v, const VoiceKnobs&) {
 }
 
 struct RimShotRun : RunEnvelopes {
-  float low_phase;
-  float high_phase;
-  float low_step;
-  float high_step;
+  SineStream low;
+  SineStream high;
   Biquad high_pass;
 
   explicit RimShotRun(const DrumVoice& v)
       : RunEnvelopes(v),
-        low_phase(v.phase[0]),
-        high_phase(v.phase[1]),
-        low_step(455.0f / v.sample_rate),
-        high_step(1667.0f / v.sample_rate),
+        low(v.phase[0], 455.0f / v.sample_rate),
+        high(v.phase[1], 1667.0f / v.sample_rate),
         high_pass(v.filter_1) {}
+
+  void prepare(uint32_t n) {
+    low.prepare(n);
+    high.prepare(n);
+  }
 
   float tick(uint32_t) {
     const float e = env_a.next();
-    const float x = (sine_at(low_phase) + sine_at(high_phase)) * e;
-    low_phase = frac(low_phase + low_step);
-    high_phase = frac(high_phase + high_step);
+    const float x = (low.next() + high.next()) * e;
     return high_pass.process(x);
   }
 
   void store(DrumVoice& v) const {
     store_envelopes(v);
-    v.phase[0] = low_phase;
-    v.phase[1] = high_phase;
+    v.phase[0] = low.phase_now();
+    v.phase[1] = high.phase_now();
     v.filter_1 = high_pass;
   }
 };
@@ -53,21 +51,20 @@ void set_up_claves(DrumVoice& v, const VoiceKnobs&) {
 }
 
 struct ClavesRun : RunEnvelopes {
-  float phase;
-  float step;
+  SineStream sine;
 
-  explicit ClavesRun(const DrumVoice& v)
-      : RunEnvelopes(v), phase(v.phase[0]), step(2500.0f / v.sample_rate) {}
+  explicit ClavesRun(const DrumVoice& v) : RunEnvelopes(v), sine(v.phase[0], 2500.0f / v.sample_rate) {}
+
+  void prepare(uint32_t n) { sine.prepare(n); }
 
   float tick(uint32_t) {
-    const float s = sine_at(phase);
-    phase = frac(phase + step);
+    const float s = sine.next();
     return s * env_a.next();
   }
 
   void store(DrumVoice& v) const {
     store_envelopes(v);
-    v.phase[0] = phase;
+    v.phase[0] = sine.phase_now();
   }
 };
 

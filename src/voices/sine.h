@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "voices/float_math.h"
+
 namespace zumbak {
 
 // 2 pi in single precision.
@@ -16,7 +18,8 @@ inline float frac(float x) {
   return x - std::trunc(x);
 }
 
-// A sine oscillator's output at `phase` cycles: sin(2 pi x phase).
-inline float sine_at(float phase) { return std::sin(kTwoPi * phase); }
+// A sine oscillator's output at `phase` cycles: sin(2 pi x phase), the
+// product rounded to float first.
+inline float sine_at(float phase) { return sin_f(kTwoPi * phase); }
 
 }  // namespace zumbak

@@ -3,7 +3,6 @@
 // for the snares, as loud as snappy says. Each part decays on its own.
 
 #include "voices/noise.h"
-#include "voices/sine.h"
 #include "voices/voice_run.h"
 
 namespace zumbak {
@@ -22,28 +21,27 @@ void set_up(DrumVoice& v, const VoiceKnobs& knobs) {
 }
 
 struct Run : RunEnvelopes {
-  float low_phase;
-  float high_phase;
-  float low_step;
-  float high_step;
+  SineStream low;
+  SineStream high;
   Noise noise;
   Biquad snares;
 
   explicit Run(const DrumVoice& v)
       : RunEnvelopes(v),
-        low_phase(v.phase[0]),
-        high_phase(v.phase[1]),
-        low_step(238.0f / v.sample_rate),
-        high_step(476.0f / v.sample_rate),
+        low(v.phase[0], 238.0f / v.sample_rate),
+        high(v.phase[1], 476.0f / v.sample_rate),
         noise{v.noise_state},
         snares(v.filter_1) {}
 
+  void prepare(uint32_t n) {
+    low.prepare(n);
+    high.prepare(n);
+  }
+
   float tick(uint32_t) {
     const float ea = env_a.next();
-    const float s0 = sine_at(low_phase) * ea;
-    const float s1 = sine_at(high_phase);
-    low_phase = frac(low_phase + low_step);
-    high_phase = frac(high_phase + high_step);
+    const float s0 = low.next() * ea;
+    const float s1 = high.next();
     const float eb = env_b.next();
     const float body = s1 * eb + s0;
     // The noise and its filter run every sample, even at snappy 0.
@@ -54,8 +52,8 @@ struct Run : RunEnvelopes {
 
   void store(DrumVoice& v) const {
     store_envelopes(v);
-    v.phase[0] = low_phase;
-    v.phase[1] = high_phase;
+    v.phase[0] = low.phase_now();
+    v.phase[1] = high.phase_now();
     v.noise_state = noise.state;
     v.filter_1 = snares;
   }

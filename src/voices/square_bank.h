@@ -35,6 +35,8 @@ struct SquareBank {
   std::array<float, N> phase;
   std::array<float, N> dt;
 
+  std::array<float, N> phases() const { return phase; }
+
   float sum() {
     float total = 0.0f;
     for (std::size_t i = 0; i < N; ++i) {

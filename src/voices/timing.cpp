@@ -2,10 +2,12 @@
 
 #include <cmath>
 
+#include "voices/float_math.h"
+
 namespace zumbak {
 
 float time_coef(float tau, float sample_rate) {
-  return 1.0f - std::exp(-1.0f / (tau * sample_rate));
+  return 1.0f - exp_f(-1.0f / (tau * sample_rate));
 }
 
 uint32_t samples(float seconds, float sample_rate) {

@@ -6,8 +6,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "voices/glide.h"
-#include "voices/sine.h"
+#include "voices/float_math.h"
 #include "voices/voice_run.h"
 
 namespace zumbak {
@@ -39,7 +38,7 @@ static_assert([] {
 void set_up(DrumVoice& v, const VoiceKnobs& knobs) {
   const float rate = v.sample_rate;
   const DrumShape& shape = kShapes[static_cast<std::size_t>(v.kind) - kFirstSlot];
-  const float tune = std::pow(2.0f, (knobs.tuning - 0.5f) * 0.4f);
+  const float tune = pow_f(2.0f, (knobs.tuning - 0.5f) * 0.4f);
   const float hz = tune * shape.base_hz;
   v.pitch_target_hz = hz;
   v.pitch_hz = shape.start_ratio * hz;
@@ -49,27 +48,22 @@ void set_up(DrumVoice& v, const VoiceKnobs& knobs) {
 }
 
 struct Run : RunEnvelopes {
-  Glide glide;
-  float phase;
-  float rate;
+  GlidingSineStream sine;
 
   explicit Run(const DrumVoice& v)
-      : RunEnvelopes(v),
-        glide{v.pitch_hz, v.pitch_target_hz, v.pitch_coef},
-        phase(v.phase[0]),
-        rate(v.sample_rate) {}
+      : RunEnvelopes(v), sine(v.phase[0], Glide{v.pitch_hz, v.pitch_target_hz, v.pitch_coef}, v.sample_rate) {}
+
+  void prepare(uint32_t n) { sine.prepare(n); }
 
   float tick(uint32_t) {
-    const float hz = glide.next();
-    const float s = sine_at(phase);
-    phase = frac(phase + hz / rate);
+    const float s = sine.next();
     return s * env_a.next();
   }
 
   void store(DrumVoice& v) const {
     store_envelopes(v);
-    v.pitch_hz = glide.hz;
-    v.phase[0] = phase;
+    v.pitch_hz = sine.hz_now();
+    v.phase[0] = sine.phase_now();
   }
 };
 

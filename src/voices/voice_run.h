@@ -10,6 +10,7 @@
 
 #include "voices/drum_voice.h"
 #include "voices/recipe.h"
+#include "voices/sine_stream.h"
 
 namespace zumbak {
 
@@ -28,7 +29,13 @@ struct RunEnvelopes {
   }
 
   bool all_settled() const { return env_a.settled() && env_b.settled() && env_c.settled(); }
+
+  // Called before each chunk of at most kRunChunk samples; runs that compute
+  // some of their work a chunk at a time do it here.
+  void prepare(uint32_t) {}
 };
+
+inline constexpr uint32_t kRunChunk = kSineChunk;
 
 // Renders up to n samples of an active voice through emit(i, sample). The
 // voice ends when position reaches length, or after a sample rendered past
@@ -41,14 +48,19 @@ inline void run_voice(DrumVoice& voice, uint32_t n, Emit emit) {
   const uint32_t quiet_from = samples(0.04f, voice.sample_rate);
   const uint32_t count = std::min(n, length - position);
   Run run(voice);
-  for (uint32_t i = 0; i < count; ++i) {
-    emit(i, run.tick(position));
-    if (position > quiet_from && run.all_settled()) {
-      length = 0;
+  bool ended = false;
+  for (uint32_t start = 0; start < count && !ended; start += kRunChunk) {
+    const uint32_t chunk = std::min(count - start, kRunChunk);
+    run.prepare(chunk);
+    for (uint32_t i = start; i < start + chunk; ++i) {
+      emit(i, run.tick(position));
       ++position;
-      break;
+      if (position - 1 > quiet_from && run.all_settled()) {
+        length = 0;
+        ended = true;
+        break;
+      }
     }
-    ++position;
   }
   run.store(voice);
   voice.position = position;

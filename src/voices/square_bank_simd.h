@@ -1,0 +1,117 @@
+#pragma once
+
+// The square-wave bank four oscillators at a time (SSE2), giving exactly the
+// samples of SquareBank: every lane does the same single-precision operations
+// in the same order, and the oscillators are still summed one by one in
+// index order. Most samples have no oscillator near an edge; then every
+// square is exactly +1 or -1, their sum is a small whole number, and it is
+// formed from the count of positive squares without any rounding.
+
+#include <array>
+#include <cstddef>
+
+#include "voices/square_bank.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace zumbak {
+
+#if defined(__SSE2__)
+
+template <std::size_t N>
+struct SquareBankSimd {
+  static_assert(N >= 1 && N <= 8);
+  static constexpr std::size_t kVectors = (N + 3) / 4;
+
+  __m128 phase[kVectors];
+  __m128 dt[kVectors];
+  __m128 one_minus_dt[kVectors];
+
+  // Unused lanes sit at phase 0.25 with step 0: never near an edge, never moving.
+  explicit SquareBankSimd(const SquareBank<N>& bank) {
+    alignas(16) float p[kVectors * 4];
+    alignas(16) float d[kVectors * 4];
+    for (std::size_t i = 0; i < kVectors * 4; ++i) {
+      p[i] = i < N ? bank.phase[i] : 0.25f;
+      d[i] = i < N ? bank.dt[i] : 0.0f;
+    }
+    for (std::size_t v = 0; v < kVectors; ++v) {
+      phase[v] = _mm_load_ps(p + 4 * v);
+      dt[v] = _mm_load_ps(d + 4 * v);
+      one_minus_dt[v] = _mm_sub_ps(_mm_set1_ps(1.0f), dt[v]);
+    }
+  }
+
+  std::array<float, N> phases() const {
+    alignas(16) float p[kVectors * 4];
+    for (std::size_t v = 0; v < kVectors; ++v) _mm_store_ps(p + 4 * v, phase[v]);
+    std::array<float, N> out{};
+    for (std::size_t i = 0; i < N; ++i) out[i] = p[i];
+    return out;
+  }
+
+  // The same as SquareBank::sum(): the band-limited squares summed in index
+  // order, each phase advancing after it is read.
+  float sum() {
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 half = _mm_set1_ps(0.5f);
+    __m128 naive[kVectors];
+    __m128 opposite[kVectors];
+    int near_edge = 0;
+    int positive = 0;
+    for (std::size_t v = 0; v < kVectors; ++v) {
+      const __m128 p = phase[v];
+      const __m128 upper = _mm_cmplt_ps(p, half);
+      naive[v] = _mm_or_ps(_mm_and_ps(upper, one), _mm_andnot_ps(upper, _mm_set1_ps(-1.0f)));
+      opposite[v] = frac4(_mm_add_ps(p, half));
+      const __m128 edge = _mm_or_ps(
+          _mm_or_ps(_mm_cmplt_ps(p, dt[v]), _mm_cmpgt_ps(p, one_minus_dt[v])),
+          _mm_or_ps(_mm_cmplt_ps(opposite[v], dt[v]), _mm_cmpgt_ps(opposite[v], one_minus_dt[v])));
+      near_edge |= _mm_movemask_ps(edge);
+      positive += __builtin_popcount(static_cast<unsigned>(_mm_movemask_ps(upper)) & lane_mask(v));
+    }
+    float total;
+    if (near_edge == 0) {
+      total = static_cast<float>(2 * positive - static_cast<int>(N));
+    } else {
+      alignas(16) float s[kVectors * 4];
+      for (std::size_t v = 0; v < kVectors; ++v) {
+        const __m128 corrected = _mm_sub_ps(_mm_add_ps(naive[v], blep(phase[v], v)), blep(opposite[v], v));
+        _mm_store_ps(s + 4 * v, corrected);
+      }
+      total = s[0];
+      for (std::size_t i = 1; i < N; ++i) total = total + s[i];
+    }
+    for (std::size_t v = 0; v < kVectors; ++v) phase[v] = frac4(_mm_add_ps(phase[v], dt[v]));
+    return total;
+  }
+
+ private:
+  // frac() on four lanes: the truncating integer conversion is exact for the
+  // phases' range, as in the scalar frac().
+  static __m128 frac4(__m128 x) { return _mm_sub_ps(x, _mm_cvtepi32_ps(_mm_cvttps_epi32(x))); }
+
+  static constexpr unsigned lane_mask(std::size_t v) {
+    const std::size_t used = N - 4 * v < 4 ? N - 4 * v : 4;
+    return (1u << used) - 1u;
+  }
+
+  // poly_blep() on four lanes: both branches computed, the taken one kept.
+  __m128 blep(__m128 t, std::size_t v) const {
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 two = _mm_set1_ps(2.0f);
+    const __m128 rising = _mm_cmplt_ps(t, dt[v]);
+    const __m128 falling = _mm_andnot_ps(rising, _mm_cmpgt_ps(t, one_minus_dt[v]));
+    const __m128 u0 = _mm_div_ps(t, dt[v]);
+    const __m128 b0 = _mm_sub_ps(_mm_sub_ps(_mm_mul_ps(two, u0), _mm_mul_ps(u0, u0)), one);
+    const __m128 u1 = _mm_div_ps(_mm_sub_ps(t, one), dt[v]);
+    const __m128 b1 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(u1, u1), _mm_mul_ps(two, u1)), one);
+    return _mm_or_ps(_mm_and_ps(rising, b0), _mm_and_ps(falling, b1));
+  }
+};
+
+#endif
+
+}  // namespace zumbak

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "voice_test_support.h"
+#include "voices/float_math.h"
+#include "voices/glide.h"
+#include "voices/sine.h"
+#include "voices/sine_stream.h"
+#include "voices/square_bank.h"
+#include "voices/square_bank_simd.h"
+
+namespace zumbak {
+namespace {
+
+float next_float_up(float x) { return std::nextafter(x, std::numeric_limits<float>::infinity()); }
+
+// sin_f and cos_f are the correctly rounded single-precision sine and cosine
+// over a full cycle (checked here on a dense sample; the whole range was
+// checked exhaustively once), and the batch gives the scalar results.
+TEST(FloatMath, SineAndCosineAreCorrectlyRounded) {
+  uint32_t first;
+  uint32_t last;
+  const float lo = 0.0f;
+  const float hi = 6.2831855f;
+  std::memcpy(&first, &lo, 4);
+  std::memcpy(&last, &hi, 4);
+  uint32_t wrong = 0;
+  for (uint32_t bits = first; bits <= last; bits += 251) {
+    float x;
+    std::memcpy(&x, &bits, 4);
+    wrong += sin_f(x) != static_cast<float>(std::sin(static_cast<double>(x)));
+    wrong += cos_f(x) != static_cast<float>(std::cos(static_cast<double>(x)));
+  }
+  EXPECT_EQ(wrong, 0u);
+  const float others[] = {-1.0f, -6.0f, -1.0e-30f, 1.0e-30f, 100.0f, 32767.0f, 40000.0f, -1.0e6f, 1.0e20f};
+  for (float x : others) {
+    EXPECT_EQ(sin_f(x), static_cast<float>(std::sin(static_cast<double>(x)))) << x;
+    EXPECT_EQ(cos_f(x), static_cast<float>(std::cos(static_cast<double>(x)))) << x;
+  }
+  EXPECT_EQ(sin_f(kTwoPi * 0.25f), 1.0f);
+  EXPECT_EQ(sin_f(0.0f), 0.0f);
+  EXPECT_TRUE(std::isnan(sin_f(std::numeric_limits<float>::quiet_NaN())));
+}
+
+TEST(FloatMath, BatchMatchesScalarInAndOutOfTheTableRange) {
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> cycle(0.0f, 6.2831855f);
+  for (int round = 0; round < 200; ++round) {
+    std::vector<float> x(1 + round % 64);
+    for (float& v : x) v = cycle(rng);
+    if (round % 5 == 0) x.back() = -x.back();       // forces the scalar path
+    if (round % 7 == 0) x.front() = 50000.0f + x.front();
+    std::vector<float> out(x.size());
+    sin_f_batch(x.data(), out.data(), static_cast<uint32_t>(x.size()));
+    for (std::size_t i = 0; i < x.size(); ++i) ASSERT_TRUE(test::same_bits(out[i], sin_f(x[i]))) << x[i];
+  }
+}
+
+TEST(FloatMath, ExpAndPowRoundTheExactValue) {
+  EXPECT_EQ(exp_f(0.0f), 1.0f);
+  EXPECT_EQ(exp_f(-1.0f), static_cast<float>(std::exp(-1.0)));
+  EXPECT_EQ(pow_f(2.0f, 1.0f), 2.0f);
+  EXPECT_EQ(pow_f(2.0f, 2.0f), 4.0f);
+  EXPECT_EQ(pow_f(3.5f, 0.5f), static_cast<float>(std::sqrt(3.5)));
+  EXPECT_EQ(pow_f(2.0f, -0.2f), static_cast<float>(std::pow(2.0, static_cast<double>(-0.2f))));
+}
+
+// The vector bank gives exactly the samples of the one-at-a-time bank, near
+// the edges (where the PolyBLEP corrections apply) and away from them.
+TEST(SquareBank, VectorBankMatchesTheScalarBank) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  auto check = [](SquareBank<6> six, SquareBank<2> two, int samples) {
+#if defined(__SSE2__)
+    SquareBankSimd<6> fast_six(six);
+    SquareBankSimd<2> fast_two(two);
+    for (int i = 0; i < samples; ++i) {
+      ASSERT_TRUE(test::same_bits(fast_six.sum(), six.sum())) << "sample " << i;
+      ASSERT_TRUE(test::same_bits(fast_two.sum(), two.sum())) << "sample " << i;
+    }
+    EXPECT_EQ(fast_six.phases(), six.phases());
+    EXPECT_EQ(fast_two.phases(), two.phases());
+#else
+    (void)six;
+    (void)two;
+    (void)samples;
+#endif
+  };
+  for (int round = 0; round < 20; ++round) {
+    SquareBank<6> six{};
+    SquareBank<2> two{};
+    const float rate = round % 2 ? 48000.0f : 44100.0f;
+    const float metal[6] = {205.3f, 304.4f, 369.6f, 522.7f, 540.0f, 800.0f};
+    for (int i = 0; i < 6; ++i) {
+      six.phase[i] = unit(rng);
+      six.dt[i] = metal[i] / rate;
+    }
+    two.phase = {unit(rng), unit(rng)};
+    two.dt = {540.0f / rate, 800.0f / rate};
+    check(six, two, 5000);
+  }
+  // Phases right on the edges, including a full cycle (a random phase can be 1).
+  SquareBank<6> edges{};
+  edges.phase = {0.0f, 0.5f, 1.0f, next_float_up(0.0f), 0.49999997f, 0.99999994f};
+  edges.dt = {0.01f, 0.01f, 0.3f, 0.0001f, 0.02f, 0.0167f};
+  SquareBank<2> pair{};
+  pair.phase = {1.0f, 0.5f};
+  pair.dt = {0.5f, 0.75f};
+  check(edges, pair, 1000);
+}
+
+// Read in chunks, a sine stream gives what sine_at and frac give one sample
+// at a time, and its phase (and glide) after any number of samples read.
+TEST(SineStream, ChunksMatchOneSampleAtATime) {
+  for (float step : {238.0f / 48000.0f, 2500.0f / 44100.0f, 0.75f, 1.6f}) {
+    SineStream stream(0.3f, step);
+    float phase = 0.3f;
+    for (uint32_t chunk : {1u, 5u, 64u, 64u, 17u}) {
+      stream.prepare(chunk);
+      for (uint32_t j = 0; j < chunk; ++j) {
+        ASSERT_TRUE(test::same_bits(stream.next(), sine_at(phase))) << step;
+        phase = frac(phase + step);
+        ASSERT_TRUE(test::same_bits(stream.phase_now(), phase));
+      }
+    }
+  }
+  for (float rate : {48000.0f, 100.0f}) {
+    Glide reference{104.0f, 52.0f, time_coef(0.006f, rate)};
+    GlidingSineStream stream(0.25f, reference, rate);
+    float phase = 0.25f;
+    for (uint32_t chunk : {64u, 3u, 64u, 1u}) {
+      stream.prepare(chunk);
+      for (uint32_t j = 0; j < chunk; ++j) {
+        ASSERT_TRUE(test::same_bits(stream.next(), sine_at(phase)));
+        const float hz = reference.next();
+        phase = frac(phase + hz / rate);
+        ASSERT_TRUE(test::same_bits(stream.phase_now(), phase));
+        ASSERT_TRUE(test::same_bits(stream.hz_now(), reference.hz));
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zumbak
