@@ -41,8 +41,7 @@ std::string ParameterSet::value_text(std::size_t i, double n) const {
   return param_value_text(kParams[i], n);
 }
 
-std::optional<double> ParameterSet::text_to_normalised(std::size_t i,
-                                                       std::string_view text) const {
+std::optional<double> ParameterSet::text_to_normalised(std::size_t i, std::string_view text) const {
   return param_text_to_normalised(kParams[i], text);
 }
 

@@ -19,8 +19,8 @@ struct ParamInfo {
   std::string_view id;    // lower-case, stable: hosts and saved states use it
   std::string_view name;  // display name shown by hosts
   ParamKind kind;
-  double default_plain;   // floats: the 32-bit float nearest the decimal default
-  int step_count;         // 0 for floats, 11 select, 2 variation, 1 switch
+  double default_plain;  // floats: the 32-bit float nearest the decimal default
+  int step_count;        // 0 for floats, 11 select, 2 variation, 1 switch
 };
 
 inline constexpr std::size_t kParamCount = 32;
@@ -63,8 +63,8 @@ inline constexpr std::array<ParamInfo, kParamCount> kParams = {{
 }};
 
 // The twelve pattern rows, in row order; also the texts `select` shows.
-inline constexpr std::array<std::string_view, 12> kRowCodes = {
-    "AC", "BD", "SD", "LT", "MT", "HT", "RS", "CP", "CB", "CY", "OH", "CH"};
+inline constexpr std::array<std::string_view, 12> kRowCodes = {"AC", "BD", "SD", "LT", "MT", "HT",
+                                                               "RS", "CP", "CB", "CY", "OH", "CH"};
 
 // The variants of `variation`, by index.
 inline constexpr std::array<std::string_view, 3> kVariationNames = {"A", "AB", "B"};
@@ -89,7 +89,9 @@ constexpr double max_plain(const ParamInfo& p) {
   return p.kind == ParamKind::Float ? 1.0 : static_cast<double>(p.step_count);
 }
 
-constexpr bool is_stepped(const ParamInfo& p) { return p.kind != ParamKind::Float; }
+constexpr bool is_stepped(const ParamInfo& p) {
+  return p.kind != ParamKind::Float;
+}
 
 // Table indices ordered by the byte order of the ids: the order of the
 // members of "params" in the saved-state document.

@@ -62,7 +62,9 @@ std::optional<double> index_of(const std::array<std::string_view, N>& names,
   return std::nullopt;
 }
 
-bool is_tempo(const ParamInfo& p) { return p.id == "tempo"; }
+bool is_tempo(const ParamInfo& p) {
+  return p.id == "tempo";
+}
 
 }  // namespace
 

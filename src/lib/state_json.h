@@ -4,10 +4,9 @@
 // overrides; run_strict_sax reads one whole JSON text (white space around
 // it allowed, nothing after it) and never throws.
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace zumbak {
 

@@ -44,22 +44,26 @@ class StateReader final : public RejectingSax {
   }
   bool number_integer(number_integer_t v) override {
     switch (slot()) {
-      case Slot::F32: return take(F32Value{static_cast<float>(v)});
+      case Slot::F32:
+        return take(F32Value{static_cast<float>(v)});
       case Slot::I32:
         if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
           return false;
         }
         return take(static_cast<int32_t>(v));
-      default: return scalar_elsewhere();
+      default:
+        return scalar_elsewhere();
     }
   }
   bool number_unsigned(number_unsigned_t v) override {
     switch (slot()) {
-      case Slot::F32: return take(F32Value{static_cast<float>(v)});
+      case Slot::F32:
+        return take(F32Value{static_cast<float>(v)});
       case Slot::I32:
         if (v > static_cast<number_unsigned_t>(std::numeric_limits<int32_t>::max())) return false;
         return take(static_cast<int32_t>(v));
-      default: return scalar_elsewhere();
+      default:
+        return scalar_elsewhere();
     }
   }
   bool number_float(number_float_t v, const string_t& text) override {
@@ -71,28 +75,39 @@ class StateReader final : public RejectingSax {
       case Slot::Version:
         out_.version = std::move(v);
         return value_done();
-      case Slot::String: return take(std::move(v));
+      case Slot::String:
+        return take(std::move(v));
       case Slot::FieldText:
         out_.fields.emplace_back(std::move(current_key_), std::move(v));
         return value_done();
-      default: return scalar_elsewhere();
+      default:
+        return scalar_elsewhere();
     }
   }
   bool start_object(std::size_t) override {
     switch (slot()) {
-      case Slot::Root: return push(Frame::RootObject);
-      case Slot::Params: return push(Frame::Params);
-      case Slot::Fields: return push(Frame::Fields);
-      case Slot::ParamValue: return push(Frame::ParamValue);
-      case Slot::Ignored: return push(Frame::Ignored);
-      default: return false;
+      case Slot::Root:
+        return push(Frame::RootObject);
+      case Slot::Params:
+        return push(Frame::Params);
+      case Slot::Fields:
+        return push(Frame::Fields);
+      case Slot::ParamValue:
+        return push(Frame::ParamValue);
+      case Slot::Ignored:
+        return push(Frame::Ignored);
+      default:
+        return false;
     }
   }
   bool start_array(std::size_t) override {
     switch (slot()) {
-      case Slot::Root: return push(Frame::RootArray);
-      case Slot::Ignored: return push(Frame::Ignored);
-      default: return false;
+      case Slot::Root:
+        return push(Frame::RootArray);
+      case Slot::Ignored:
+        return push(Frame::Ignored);
+      default:
+        return false;
     }
   }
   bool end_object() override { return end_container(); }
@@ -115,14 +130,21 @@ class StateReader final : public RejectingSax {
         return true;
       case Frame::ParamValue:
         if (top.count != 0) return false;  // exactly one member
-        if (k == "f32") pending_ = Slot::F32;
-        else if (k == "i32") pending_ = Slot::I32;
-        else if (k == "bool") pending_ = Slot::Bool;
-        else if (k == "string") pending_ = Slot::String;
-        else return false;
+        if (k == "f32")
+          pending_ = Slot::F32;
+        else if (k == "i32")
+          pending_ = Slot::I32;
+        else if (k == "bool")
+          pending_ = Slot::Bool;
+        else if (k == "string")
+          pending_ = Slot::String;
+        else
+          return false;
         return true;
-      case Frame::Ignored: return true;
-      case Frame::RootArray: return false;
+      case Frame::Ignored:
+        return true;
+      case Frame::RootArray:
+        return false;
     }
     return false;
   }
@@ -132,7 +154,18 @@ class StateReader final : public RejectingSax {
  private:
   enum class Frame : uint8_t { RootObject, RootArray, Params, ParamValue, Fields, Ignored };
   enum class Slot : uint8_t {
-    Root, Version, Params, Fields, ParamValue, F32, I32, Bool, String, FieldText, Ignored, None
+    Root,
+    Version,
+    Params,
+    Fields,
+    ParamValue,
+    F32,
+    I32,
+    Bool,
+    String,
+    FieldText,
+    Ignored,
+    None
   };
   struct Level {
     Frame frame;
@@ -147,13 +180,19 @@ class StateReader final : public RejectingSax {
     switch (top.frame) {
       case Frame::RootArray:
         switch (top.count) {
-          case 0: return Slot::Version;
-          case 1: return Slot::Params;
-          case 2: return Slot::Fields;
-          default: return Slot::None;
+          case 0:
+            return Slot::Version;
+          case 1:
+            return Slot::Params;
+          case 2:
+            return Slot::Fields;
+          default:
+            return Slot::None;
         }
-      case Frame::Ignored: return Slot::Ignored;
-      default: return pending_;
+      case Frame::Ignored:
+        return Slot::Ignored;
+      default:
+        return pending_;
     }
   }
 
@@ -196,7 +235,8 @@ class StateReader final : public RejectingSax {
       case Frame::ParamValue:
         if (top.count != 1) return false;
         break;
-      default: break;
+      default:
+        break;
     }
     stack_.pop_back();
     if (stack_.empty()) complete_ = true;

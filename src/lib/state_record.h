@@ -3,14 +3,13 @@
 // set: the version text, the parameter values by id and the persisted fields
 // by key, each kept in byte order of its keys.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
-
-#include <cstdint>
 
 namespace zumbak {
 

@@ -45,13 +45,27 @@ void append_string(std::string& out, std::string_view text) {
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (byte < 0x20) {
           out += "\\u00";
@@ -122,9 +136,8 @@ StateRecord build_state_record(const ParameterSet& params) {
     record.params.emplace_back(std::string(kParams[i].id), value_of(kParams[i], params.plain(i)));
   }
   // Fields in byte order of their keys: "editor-width" before "pattern".
-  record.fields.emplace_back(
-      std::string(kWidthField),
-      std::to_string(params.editor_width().load(std::memory_order_relaxed)));
+  record.fields.emplace_back(std::string(kWidthField),
+                             std::to_string(params.editor_width().load(std::memory_order_relaxed)));
   record.fields.emplace_back(std::string(kPatternField), params.pattern().save_text());
   return record;
 }

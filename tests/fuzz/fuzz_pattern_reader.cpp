@@ -21,7 +21,8 @@ namespace {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   zumbak::PatternMemory memory;
-  for (unsigned i = 0; i < zumbak::PatternMemory::kMasks; ++i) memory.toggle(i / 12, i % 12, i % 16);
+  for (unsigned i = 0; i < zumbak::PatternMemory::kMasks; ++i)
+    memory.toggle(i / 12, i % 12, i % 16);
   const auto before = memory.snapshot();
   if (!memory.restore_text(text)) {
     if (memory.snapshot() != before) fail("a failed restore changed the masks");

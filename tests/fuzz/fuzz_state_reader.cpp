@@ -8,9 +8,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <utility>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "lib/parameter_set.h"
 #include "lib/set_fingerprint.h"
@@ -29,7 +29,8 @@ void touch(ParameterSet& set) {
   for (std::size_t i = 0; i < zumbak::kParamCount; ++i) {
     set.set_normalised(i, 0.37 + 0.011 * static_cast<double>(i));
   }
-  set.pattern().restore_text("[[1,2,3,4,5,6,7,8,9,10,11,12],[13,14,15,16,17,18,19,20,21,22,23,24]]");
+  set.pattern().restore_text(
+      "[[1,2,3,4,5,6,7,8,9,10,11,12],[13,14,15,16,17,18,19,20,21,22,23,24]]");
   set.editor_width().store(777);
 }
 
@@ -70,13 +71,15 @@ class DocumentBuilder {
   static constexpr std::string_view kVersions[] = {R"("0.1.0")", R"("")", R"("9.9")"};
   static constexpr std::string_view kTags[] = {"f32", "i32", "bool", "string", "f64"};
   static constexpr std::string_view kValues[] = {
-      "0", "1", "-0", "0.25", "-0.0", "7", "-3", "1e39", "1e-46", "0.1234", "2147483647",
-      "2147483648", "-2147483649", "7.0", "null", "true", "false", R"("B")", "[]"};
+      "0",    "1",     "-0",     "0.25",       "-0.0",       "7",           "-3",
+      "1e39", "1e-46", "0.1234", "2147483647", "2147483648", "-2147483649", "7.0",
+      "null", "true",  "false",  R"("B")",     "[]"};
   static constexpr std::string_view kFieldKeys[] = {"editor-width", "pattern", "other"};
   static constexpr std::string_view kFieldValues[] = {
-      R"("1200")", R"(" 4294967295 ")", R"("4294967296")", R"("-5")", R"("abc")",
-      R"("[[1,2,3,4,5,6,7,8,9,10,11,12],[65535,0,0,0,0,0,0,0,0,0,0,0]]")", R"("[[1]]")",
-      "960"};
+      R"("1200")",       R"(" 4294967295 ")",
+      R"("4294967296")", R"("-5")",
+      R"("abc")",        R"("[[1,2,3,4,5,6,7,8,9,10,11,12],[65535,0,0,0,0,0,0,0,0,0,0,0]]")",
+      R"("[[1]]")",      "960"};
 
   unsigned next() {
     if (pos_ >= bytes_.size()) return 0;

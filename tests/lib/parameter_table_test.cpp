@@ -1,8 +1,8 @@
+#include "lib/parameter_table.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
-
-#include "lib/parameter_table.h"
 
 namespace zumbak {
 namespace {
@@ -25,7 +25,7 @@ TEST(ParameterTable, HostNumberFollowsTheIdHash) {
     uint32_t number;
   };
   constexpr Case kCases[] = {
-      {"run", 113291u},       {"tempo", 110245659u},   {"ac_level", 2040064295u},
+      {"run", 113291u},        {"tempo", 110245659u},     {"ac_level", 2040064295u},
       {"master", 1066216034u}, {"sd_snappy", 446469377u}, {"variation", 2065539603u},
   };
   for (const Case& c : kCases) EXPECT_EQ(host_number(c.id), c.number) << c.id;

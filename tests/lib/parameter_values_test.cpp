@@ -10,7 +10,9 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-double f32(double v) { return static_cast<double>(static_cast<float>(v)); }
+double f32(double v) {
+  return static_cast<double>(static_cast<float>(v));
+}
 
 struct NormalisedCase {
   std::size_t index;
@@ -105,16 +107,12 @@ struct ModulationCase {
 
 TEST(ParameterValues, ModulationMovesOnlyTheEngineValue) {
   const ModulationCase cases[] = {
-      {"bd_level", 0.5, 0.25, 0.75},
-      {"bd_level", 0.8, 0.5, 1.0},   // held in range
-      {"bd_level", 0.3, -1.0, 0.0},
-      {"select", 1.0, 2.4, 3.0},     // stepped: nearest step
-      {"select", 10.0, 5.0, 11.0},
-      {"variation", 0.0, 1.5, 2.0},
-      {"run", 0.0, 0.6, 1.0},
-      {"run", 1.0, -0.6, 0.0},
-      {"variation", 7.0, 0.0, 7.0},  // no offset: the stored value as it is
-      {"bd_level", 0.5, kNaN, 0.5},  // an unusable offset clears
+      {"bd_level", 0.5, 0.25, 0.75}, {"bd_level", 0.8, 0.5, 1.0},  // held in range
+      {"bd_level", 0.3, -1.0, 0.0},  {"select", 1.0, 2.4, 3.0},    // stepped: nearest step
+      {"select", 10.0, 5.0, 11.0},   {"variation", 0.0, 1.5, 2.0}, {"run", 0.0, 0.6, 1.0},
+      {"run", 1.0, -0.6, 0.0},       {"variation", 7.0, 0.0, 7.0},  // no offset: the stored value
+                                                                    // as it is
+      {"bd_level", 0.5, kNaN, 0.5},                                 // an unusable offset clears
   };
   for (const ModulationCase& c : cases) {
     ParameterSet set;

@@ -1,15 +1,14 @@
+#include "lib/pattern_memory.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "lib/pattern_memory.h"
 
 namespace zumbak {
 namespace {
 
 constexpr std::string_view kEmpty = "[[0,0,0,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0,0,0]]";
-constexpr std::string_view kSample =
-    "[[1,2,3,4,5,6,7,8,9,10,11,12],[65535,0,0,0,0,0,0,0,0,0,0,0]]";
+constexpr std::string_view kSample = "[[1,2,3,4,5,6,7,8,9,10,11,12],[65535,0,0,0,0,0,0,0,0,0,0,0]]";
 
 TEST(PatternMemory, FreshMemoryIsEmpty) {
   PatternMemory memory;
@@ -61,7 +60,7 @@ TEST(PatternMemory, MalformedTextChangesNothing) {
       "[[\"1\",0,0,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0,0,0]]",
       "[[null,0,0,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0,0,0]]",
       "[[01,0,0,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0,0,0]]",
-      "[[0,0,0,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0,0,0]",   // missing bracket
+      "[[0,0,0,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0,0,0]",    // missing bracket
       "[[0,0,0,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0,0,0]]x",  // trailing text
       "[[0,0,0,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0,0,0]][]",
       "[[0,0,0,0,0,0,0,0,0,0,0,0],[[0],0,0,0,0,0,0,0,0,0,0,0]]",

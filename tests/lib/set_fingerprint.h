@@ -21,7 +21,8 @@ struct SetFingerprint {
 
 inline SetFingerprint fingerprint(const ParameterSet& set) {
   SetFingerprint f;
-  for (std::size_t i = 0; i < kParamCount; ++i) f.plain_bits[i] = std::bit_cast<uint64_t>(set.plain(i));
+  for (std::size_t i = 0; i < kParamCount; ++i)
+    f.plain_bits[i] = std::bit_cast<uint64_t>(set.plain(i));
   f.masks = set.pattern().snapshot();
   f.width = set.editor_width().load();
   return f;

@@ -1,10 +1,11 @@
+#include "lib/state_document.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
 #include "lib/parameter_set.h"
-#include "lib/state_document.h"
 #include "lib/set_fingerprint.h"
 
 namespace zumbak {
@@ -35,10 +36,18 @@ constexpr std::string_view kSamplePattern =
 void touch_everything(ParameterSet& set) {
   for (std::size_t i = 0; i < kParamCount; ++i) {
     switch (kParams[i].kind) {
-      case ParamKind::Float: set.set_normalised(i, 0.013 * static_cast<double>(i + 1)); break;
-      case ParamKind::Switch: set.set_normalised(i, 1.0); break;
-      case ParamKind::Integer: set.set_normalised(i, 1.0); break;
-      case ParamKind::Enumeration: set.set_normalised(i, 0.5); break;
+      case ParamKind::Float:
+        set.set_normalised(i, 0.013 * static_cast<double>(i + 1));
+        break;
+      case ParamKind::Switch:
+        set.set_normalised(i, 1.0);
+        break;
+      case ParamKind::Integer:
+        set.set_normalised(i, 1.0);
+        break;
+      case ParamKind::Enumeration:
+        set.set_normalised(i, 0.5);
+        break;
     }
   }
   set.pattern().restore_text(kSamplePattern);
@@ -93,7 +102,9 @@ std::string with_fields(std::string_view fields) {
   return std::string(R"({"params":{},"fields":{)") + std::string(fields) + "}}";
 }
 
-void set(ParameterSet& s, std::string_view id, double plain) { s.set_plain(*s.find_id(id), plain); }
+void set(ParameterSet& s, std::string_view id, double plain) {
+  s.set_plain(*s.find_id(id), plain);
+}
 
 TEST(StateDocument, PartialDocumentsChangeOnlyWhatTheyName) {
   const auto none = [](ParameterSet&) {};

@@ -1,3 +1,5 @@
+#include "lib/state_stream.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include "lib/parameter_set.h"
 #include "lib/set_fingerprint.h"
 #include "lib/state_document.h"
-#include "lib/state_stream.h"
 
 namespace zumbak {
 namespace {
@@ -165,7 +166,8 @@ TEST_F(StateStream, WholeStreamSaveFailsOnErrorOrShortWrite) {
 TEST_F(StateStream, WholeStreamLoadRefusesBadStreams) {
   expect_refused(load_whole_stream, "", "empty stream");
   expect_refused(load_whole_stream, document_.substr(0, 50), "cut short");
-  expect_refused(load_whole_stream, std::string(kMaxStateBytes + 1 - document_.size(), ' ') + document_,
+  expect_refused(load_whole_stream,
+                 std::string(kMaxStateBytes + 1 - document_.size(), ' ') + document_,
                  "above 64 MiB");
 
   MemorySource errors(document_);
