@@ -44,6 +44,14 @@ void play_demo(HashSession& s) {
   s.params().pattern().store(masks);
 }
 
+// A session playing the demo pattern on the internal clock.
+HashSession demo_session(double rate) {
+  HashSession s(rate);
+  play_demo(s);
+  set(s, "run", 1);
+  return s;
+}
+
 // Adds the hits that fall inside the block, in list order.
 void add_hits(const std::vector<Hit>& hits, BlockInput& in) {
   for (const Hit& h : hits) {
@@ -86,9 +94,7 @@ struct HostClock {
 };
 
 HashResult demo_48k_512() {
-  HashSession s(48000);
-  play_demo(s);
-  set(s, "run", 1);
+  HashSession s = demo_session(48000);
   s.run(2 * 96000, {512});
   return s.result();
 }
@@ -121,17 +127,13 @@ HashResult alternates_ab_96k_4096() {
 }
 
 HashResult demo_22050_block_1() {
-  HashSession s(22050);
-  play_demo(s);
-  set(s, "run", 1);
+  HashSession s = demo_session(22050);
   s.run(44100, {1});
   return s.result();
 }
 
 HashResult varying_blocks_37800() {
-  HashSession s(37800);
-  play_demo(s);
-  set(s, "run", 1);
+  HashSession s = demo_session(37800);
   std::vector<Hit> hits;
   for (std::uint64_t k = 0; k < 42; ++k) hits.push_back({k * 1777, routing::kNoteTable[k % 16].note, 0.8f});
   s.run(75600, {1, 7, 0, 64, 333, 1024, 4096, 2}, [&](BlockInput& in, HashSession&) { add_hits(hits, in); });
@@ -149,9 +151,7 @@ HashResult host_loop_44k_512() {
 // Positions in seconds, then in samples with a one-step loop, then the host
 // stops while `run` is on and the internal clock takes over.
 HashResult host_units_and_stop_48k_480() {
-  HashSession s(48000);
-  play_demo(s);
-  set(s, "run", 1);
+  HashSession s = demo_session(48000);
   const double tempo = 97.0;
   double seconds = 0.5;
   s.run(48000, {480}, [&](BlockInput& in, HashSession&) {
@@ -177,18 +177,12 @@ HashResult host_units_and_stop_48k_480() {
 }
 
 HashResult automation_48k_256() {
-  HashSession s(48000);
-  play_demo(s);
-  s.params().pattern().store([] {
-    PatternMemory::Masks m{};
-    const auto demo = demo_pattern_masks();
-    std::copy(demo.begin(), demo.end(), m.begin());
-    m[12 + 1] = 0x8421;  // pattern B: bass drum
-    m[12 + 3] = 0x0F0F;  // low tom / conga
-    m[12 + 11] = 0xFFFF;
-    return m;
-  }());
-  set(s, "run", 1);
+  HashSession s = demo_session(48000);
+  PatternMemory::Masks masks = s.params().pattern().snapshot();
+  masks[12 + 1] = 0x8421;  // pattern B: bass drum
+  masks[12 + 3] = 0x0F0F;  // low tom / conga
+  masks[12 + 11] = 0xFFFF;
+  s.params().pattern().store(masks);
   s.run(3 * 48000, {256}, [](BlockInput& in, HashSession& session) {
     auto at = [&](std::uint64_t block, std::string_view id, double v) {
       if (in.index == block) set(session, id, v);
@@ -212,9 +206,7 @@ HashResult automation_48k_256() {
 }
 
 HashResult lifecycle_48k_512() {
-  HashSession s(48000);
-  play_demo(s);
-  set(s, "run", 1);
+  HashSession s = demo_session(48000);
   s.run(24000, {512});
   s.plugin().initialise(44100);
   s.plugin().reset();
