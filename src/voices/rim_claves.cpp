@@ -2,6 +2,7 @@
 // 300 Hz high-pass, for 50 ms. Claves: one 2500 Hz sine with a 15 ms decay,
 // for 120 ms. Both start with a sample of exactly 0 (phase 0).
 
+#include "voices/fused_envelope.h"
 #include "voices/voice_run.h"
 
 namespace zumbak {
@@ -52,18 +53,25 @@ void set_up_claves(DrumVoice& v, const VoiceKnobs&) {
 
 struct ClavesRun : RunEnvelopes {
   SineStream sine;
+  EnvelopeAhead decay;
 
   explicit ClavesRun(const DrumVoice& v) : RunEnvelopes(v), sine(v.phase[0], 2500.0f / v.sample_rate) {}
 
-  void prepare(uint32_t n) { sine.prepare(n); }
+  void prepare(uint32_t n) {
+    sine.prepare(n, [this](uint32_t j) { decay.step(env_a, j); });
+    decay.restart();
+  }
 
   float tick(uint32_t) {
     const float s = sine.next();
-    return s * env_a.next();
+    return s * decay.next();
   }
+
+  bool all_settled() const { return decay.now(env_a).settled() && env_b.settled() && env_c.settled(); }
 
   void store(DrumVoice& v) const {
     store_envelopes(v);
+    v.env_a = decay.now(env_a);
     v.phase[0] = sine.phase_now();
   }
 };

@@ -38,21 +38,16 @@ struct SineStream {
 
   SineStream(float start_phase, float step_cycles) : step(step_cycles) { phase[0] = start_phase; }
 
-  void prepare(uint32_t n) {
+  // `beside(j)` runs in the same loop as the phase steps, for work of the
+  // recipe's own that does not need the sine (its latency then overlaps).
+  template <class Beside = decltype([](uint32_t) {})>
+  void prepare(uint32_t n, Beside beside = {}) {
     std::array<float, kSineChunk> argument;
     float p = phase[read];
     if (wraps_once(p, step)) {
-      for (uint32_t j = 0; j < n; ++j) {
-        phase[j] = p;
-        argument[j] = kTwoPi * p;
-        p = wrap_phase(p + step);
-      }
+      p = phase_steps(p, n, argument, beside, [this](float x) { return wrap_phase(x + step); });
     } else {
-      for (uint32_t j = 0; j < n; ++j) {
-        phase[j] = p;
-        argument[j] = kTwoPi * p;
-        p = frac(p + step);
-      }
+      p = phase_steps(p, n, argument, beside, [this](float x) { return frac(x + step); });
     }
     phase[n] = p;
     sin_f_batch(argument.data(), value.data(), n);
@@ -61,6 +56,18 @@ struct SineStream {
 
   float next() { return value[read++]; }
   float phase_now() const { return phase[read]; }
+
+ private:
+  template <class Beside, class Advance>
+  float phase_steps(float p, uint32_t n, std::array<float, kSineChunk>& argument, Beside& beside, Advance advance) {
+    for (uint32_t j = 0; j < n; ++j) {
+      phase[j] = p;
+      argument[j] = kTwoPi * p;
+      p = advance(p);
+      beside(j);
+    }
+    return p;
+  }
 };
 
 // The same for a sine whose frequency glides: each sample's phase step uses
@@ -79,7 +86,8 @@ struct GlidingSineStream {
     hz[0] = start_glide.hz;
   }
 
-  void prepare(uint32_t n) {
+  template <class Beside = decltype([](uint32_t) {})>
+  void prepare(uint32_t n, Beside beside = {}) {
     std::array<float, kSineChunk> argument;
     float p = phase[read];
     glide.hz = hz[read];
@@ -87,13 +95,30 @@ struct GlidingSineStream {
     // of the two bounds every step of the chunk.
     const float max_hz = glide.hz > glide.target_hz ? glide.hz : glide.target_hz;
     const float min_hz = glide.hz < glide.target_hz ? glide.hz : glide.target_hz;
-    if (min_hz >= 0.0f && glide.coef >= 0.0f && glide.coef <= 1.0f && wraps_once(p, max_hz / sample_rate)) {
+    const bool simple = min_hz >= 0.0f && glide.coef >= 0.0f && glide.coef <= 1.0f &&
+                        wraps_once(p, max_hz / sample_rate);
+    // A glide at rest (on its target, or where a step no longer moves it in
+    // single precision) keeps its frequency, and so its phase step, for good.
+    Glide probe = glide;
+    probe.next();
+    if (simple && probe.hz == glide.hz) {
+      const float f = glide.hz;
+      const float step = f / sample_rate;
+      for (uint32_t j = 0; j < n; ++j) {
+        phase[j] = p;
+        hz[j] = f;
+        argument[j] = kTwoPi * p;
+        p = wrap_phase(p + step);
+        beside(j);
+      }
+    } else if (simple) {
       for (uint32_t j = 0; j < n; ++j) {
         phase[j] = p;
         hz[j] = glide.hz;
         argument[j] = kTwoPi * p;
         const float f = glide.next();
         p = wrap_phase(p + f / sample_rate);
+        beside(j);
       }
     } else {
       for (uint32_t j = 0; j < n; ++j) {
@@ -102,6 +127,7 @@ struct GlidingSineStream {
         argument[j] = kTwoPi * p;
         const float f = glide.next();
         p = frac(p + f / sample_rate);
+        beside(j);
       }
     }
     phase[n] = p;

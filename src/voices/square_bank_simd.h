@@ -28,6 +28,7 @@ struct SquareBankSimd {
   __m128 phase[kVectors];
   __m128 dt[kVectors];
   __m128 one_minus_dt[kVectors];
+  bool steps_below_one = true;  // then a phase never needs more than one cycle taken off
 
   // Unused lanes sit at phase 0.25 with step 0: never near an edge, never moving.
   explicit SquareBankSimd(const SquareBank<N>& bank) {
@@ -42,6 +43,9 @@ struct SquareBankSimd {
       dt[v] = _mm_load_ps(d + 4 * v);
       one_minus_dt[v] = _mm_sub_ps(_mm_set1_ps(1.0f), dt[v]);
     }
+    for (std::size_t i = 0; i < N; ++i)
+      steps_below_one = steps_below_one && bank.phase[i] >= 0.0f && bank.phase[i] <= 1.0f && bank.dt[i] >= 0.0f &&
+                        bank.dt[i] < 1.0f;
   }
 
   std::array<float, N> phases() const {
@@ -65,12 +69,12 @@ struct SquareBankSimd {
       const __m128 p = phase[v];
       const __m128 upper = _mm_cmplt_ps(p, half);
       naive[v] = _mm_or_ps(_mm_and_ps(upper, one), _mm_andnot_ps(upper, _mm_set1_ps(-1.0f)));
-      opposite[v] = frac4(_mm_add_ps(p, half));
+      opposite[v] = wrap4(_mm_add_ps(p, half));
       const __m128 edge = _mm_or_ps(
           _mm_or_ps(_mm_cmplt_ps(p, dt[v]), _mm_cmpgt_ps(p, one_minus_dt[v])),
           _mm_or_ps(_mm_cmplt_ps(opposite[v], dt[v]), _mm_cmpgt_ps(opposite[v], one_minus_dt[v])));
       near_edge |= _mm_movemask_ps(edge);
-      positive += __builtin_popcount(static_cast<unsigned>(_mm_movemask_ps(upper)) & lane_mask(v));
+      positive += kBitCount[static_cast<unsigned>(_mm_movemask_ps(upper)) & lane_mask(v)];
     }
     float total;
     if (near_edge == 0) {
@@ -84,14 +88,33 @@ struct SquareBankSimd {
       total = s[0];
       for (std::size_t i = 1; i < N; ++i) total = total + s[i];
     }
-    for (std::size_t v = 0; v < kVectors; ++v) phase[v] = frac4(_mm_add_ps(phase[v], dt[v]));
+    if (steps_below_one) {
+      // The phase steps in [0, 2): a cycle comes off only when one is complete,
+      // which is rare, so the common path is a single addition.
+      for (std::size_t v = 0; v < kVectors; ++v) {
+        const __m128 next = _mm_add_ps(phase[v], dt[v]);
+        const __m128 wrapped = _mm_cmpge_ps(next, one);
+        phase[v] = _mm_movemask_ps(wrapped) == 0 ? next : _mm_sub_ps(next, _mm_and_ps(wrapped, one));
+      }
+    } else {
+      for (std::size_t v = 0; v < kVectors; ++v) phase[v] = frac4(_mm_add_ps(phase[v], dt[v]));
+    }
     return total;
   }
 
  private:
+  // Set bits in a four-lane mask.
+  static constexpr int kBitCount[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+
   // frac() on four lanes: the truncating integer conversion is exact for the
   // phases' range, as in the scalar frac().
   static __m128 frac4(__m128 x) { return _mm_sub_ps(x, _mm_cvtepi32_ps(_mm_cvttps_epi32(x))); }
+
+  // frac() for lanes in [0, 2).
+  static __m128 wrap4(__m128 x) {
+    const __m128 one = _mm_set1_ps(1.0f);
+    return _mm_sub_ps(x, _mm_and_ps(_mm_cmpge_ps(x, one), one));
+  }
 
   static constexpr unsigned lane_mask(std::size_t v) {
     const std::size_t used = N - 4 * v < 4 ? N - 4 * v : 4;

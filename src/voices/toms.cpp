@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "voices/float_math.h"
+#include "voices/fused_envelope.h"
 #include "voices/voice_run.h"
 
 namespace zumbak {
@@ -49,19 +50,26 @@ void set_up(DrumVoice& v, const VoiceKnobs& knobs) {
 
 struct Run : RunEnvelopes {
   GlidingSineStream sine;
+  EnvelopeAhead decay;
 
   explicit Run(const DrumVoice& v)
       : RunEnvelopes(v), sine(v.phase[0], Glide{v.pitch_hz, v.pitch_target_hz, v.pitch_coef}, v.sample_rate) {}
 
-  void prepare(uint32_t n) { sine.prepare(n); }
+  void prepare(uint32_t n) {
+    sine.prepare(n, [this](uint32_t j) { decay.step(env_a, j); });
+    decay.restart();
+  }
 
   float tick(uint32_t) {
     const float s = sine.next();
-    return s * env_a.next();
+    return s * decay.next();
   }
+
+  bool all_settled() const { return decay.now(env_a).settled() && env_b.settled() && env_c.settled(); }
 
   void store(DrumVoice& v) const {
     store_envelopes(v);
+    v.env_a = decay.now(env_a);
     v.pitch_hz = sine.hz_now();
     v.phase[0] = sine.phase_now();
   }
