@@ -38,9 +38,9 @@ inline float limiter_gain(float peak) {
 // x held within -1 and 1; not-a-number gives silence rather than reaching
 // the host.
 inline float hold_unit(float x) {
-  if (x > 1.0f) return 1.0f;
-  if (x < -1.0f) return -1.0f;
-  return x == x ? x : 0.0f;
+  const float low = x > -1.0f ? x : -1.0f;
+  const float held = low < 1.0f ? low : 1.0f;
+  return x == x ? held : 0.0f;
 }
 
 struct OutputStage {
@@ -49,19 +49,28 @@ struct OutputStage {
   float master;  // the block's target gain
   MixCoefficients coef;
 
+  // The glide's next value.
+  float glide(float g) const {
+    g = g + (master - g) * coef.gain;
+    return std::fabs(master - g) < kGainSnap ? master : g;
+  }
+
+  // The follower's next value for one |y|. A sample that is not a number
+  // leaves it as it was, so one bad sample cannot switch the limiter off
+  // for good.
+  float follow(float p, float a) const {
+    if (a == a) {
+      p = p + (a - p) * coef.peak;
+      p = p > a ? p : a;
+    }
+    return p < kPeakFloor ? 0.0f : p;
+  }
+
   // One output sample from one voice sum.
   float process(float sum) {
-    master_gain = master_gain + (master - master_gain) * coef.gain;
-    if (std::fabs(master - master_gain) < kGainSnap) master_gain = master;
+    master_gain = glide(master_gain);
     const float y = sum * master_gain;
-    const float a = std::fabs(y);
-    // A sample that is not a number leaves the follower as it was, so one
-    // bad sample cannot switch the limiter off for good.
-    if (a == a) {
-      peak = peak + (a - peak) * coef.peak;
-      if (!(peak >= a)) peak = a;
-    }
-    if (peak < kPeakFloor) peak = 0.0f;
+    peak = follow(peak, std::fabs(y));
     const float lim = peak < kLimiterQuiet ? 1.0f : limiter_gain(peak);
     return hold_unit(y * lim);
   }
