@@ -50,12 +50,18 @@ constexpr std::array<std::size_t, kInstruments> kAltSources = {
     kNone,
 };
 
+// The value the engine reads: the plain value, unless the host modulates
+// the parameter (the common case costs two relaxed loads and no call).
+double engine_value(const ParameterSet& params, std::size_t index) {
+  return params.modulation(index) == 0.0 ? params.plain(index) : params.engine_value(index);
+}
+
 float knob(const ParameterSet& params, std::size_t index) {
-  return index == kNone ? kAbsentKnob : static_cast<float>(params.engine_value(index));
+  return index == kNone ? kAbsentKnob : static_cast<float>(engine_value(params, index));
 }
 
 bool switch_on(const ParameterSet& params, std::size_t index) {
-  return index != kNone && params.engine_value(index) > 0.5;
+  return index != kNone && engine_value(params, index) > 0.5;
 }
 
 }  // namespace
@@ -77,7 +83,7 @@ uint32_t collect_note_triggers(NoteQueue& queue, NoteTriggerList& list) {
   return count;
 }
 
-ParamSnapshot take_param_snapshot(const ParameterSet& params) {
+ParamSnapshot take_param_snapshot(const ParameterSet& params, TempoCache& tempo) {
   ParamSnapshot s;
   for (std::size_t k = 0; k < kInstruments; ++k) {
     const KnobSources& src = kKnobSources[k];
@@ -86,13 +92,18 @@ ParamSnapshot take_param_snapshot(const ParameterSet& params) {
                             knob(params, src.tuning)};
     s.alt[k] = switch_on(params, kAltSources[k]);
   }
-  s.accent = static_cast<float>(params.engine_value(param_index("ac_level")));
-  s.master = static_cast<float>(params.engine_value(param_index("master")));
-  s.tempo_bpm = tempo_bpm(params.engine_value(param_index("tempo")));
-  const double variation = params.engine_value(param_index("variation"));
+  s.accent = static_cast<float>(engine_value(params, param_index("ac_level")));
+  s.master = static_cast<float>(engine_value(params, param_index("master")));
+  s.tempo_bpm = tempo.bpm(engine_value(params, param_index("tempo")));
+  const double variation = engine_value(params, param_index("variation"));
   s.variation = variation >= 2.0 ? 2 : variation >= 1.0 ? 1 : 0;
   s.run = switch_on(params, param_index("run"));
   return s;
+}
+
+ParamSnapshot take_param_snapshot(const ParameterSet& params) {
+  TempoCache tempo;
+  return take_param_snapshot(params, tempo);
 }
 
 PatternSnapshot take_pattern_snapshot(const PatternMemory& pattern) {

@@ -5,11 +5,13 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 #include "lib/note_queue.h"
 #include "lib/note_trigger.h"
 #include "lib/param_snapshot.h"
 #include "lib/parameter_set.h"
+#include "lib/parameter_tempo.h"
 
 namespace zumbak {
 
@@ -23,7 +25,25 @@ uint8_t velocity_byte(float velocity);
 // other event is dropped. Returns how many were kept.
 uint32_t collect_note_triggers(NoteQueue& queue, NoteTriggerList& list);
 
+// The tempo in beats per minute of the last tempo position seen, so that
+// the power of ten is taken only when the position moves.
+class TempoCache {
+ public:
+  float bpm(double position) {
+    if (!(position == position_)) {
+      position_ = position;
+      bpm_ = tempo_bpm(position);
+    }
+    return bpm_;
+  }
+
+ private:
+  double position_ = std::numeric_limits<double>::quiet_NaN();
+  float bpm_ = 0.0f;
+};
+
 // Every value the engine reads in one block, each parameter read once.
+ParamSnapshot take_param_snapshot(const ParameterSet& params, TempoCache& tempo);
 ParamSnapshot take_param_snapshot(const ParameterSet& params);
 
 // The 24 step masks as they stand, each read whole.

@@ -5,7 +5,9 @@
 // release) drives a 20:1 limiter whose threshold is -1 dBFS; the result is
 // held within -1 and 1.
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace zumbak {
 
@@ -48,6 +50,9 @@ struct OutputStage {
   float peak;
   float master;  // the block's target gain
   MixCoefficients coef;
+  // The glide has reached a value that its own step leaves unchanged (the
+  // target, or a float just short of it); within the block it stays there.
+  bool gain_at_rest = false;
 
   // The glide's next value.
   float glide(float g) const {
@@ -63,12 +68,19 @@ struct OutputStage {
       p = p + (a - p) * coef.peak;
       p = p > a ? p : a;
     }
-    return p < kPeakFloor ? 0.0f : p;
+    if (p < kPeakFloor) [[unlikely]] {
+      p = 0.0f;
+    }
+    return p;
   }
 
   // One output sample from one voice sum.
   float process(float sum) {
-    master_gain = glide(master_gain);
+    if (!gain_at_rest) {
+      const float g = glide(master_gain);
+      gain_at_rest = std::bit_cast<uint32_t>(g) == std::bit_cast<uint32_t>(master_gain);
+      master_gain = g;
+    }
     const float y = sum * master_gain;
     peak = follow(peak, std::fabs(y));
     const float lim = peak < kLimiterQuiet ? 1.0f : limiter_gain(peak);

@@ -123,6 +123,19 @@ TEST(Plugin, RunAtTheDefaultTempoPlaysStepOneAtSample6000) {
   EXPECT_EQ(plugin.playing_step()->load(), 1);
 }
 
+TEST(Plugin, TempoChangesTakeEffectAtTheNextBlock) {
+  Plugin plugin;
+  set(plugin, param_index("run"), 1.0);
+  plugin.params()->pattern().toggle(0, 2, 1);  // SD on step 1
+  const std::pair<double, uint32_t> tempos[] = {{1.0, 2400}, {0.0, 24000}, {1.0, 2400}};
+  for (const auto& [x, samples] : tempos) {
+    set(plugin, param_index("tempo"), x);
+    plugin.reset();
+    run(plugin, samples + 1);
+    EXPECT_EQ(plugin.engine().voices[1].position, 1u) << "tempo position " << x;
+  }
+}
+
 TEST(Plugin, HostTransportDrivesTheSequencer) {
   Plugin plugin;
   plugin.params()->pattern().toggle(0, 1, 10);  // BD on step 10
