@@ -64,31 +64,35 @@ inline constexpr double kStepsPerRadian = 32.0 / kPi;
 // Arguments from 0 up to here take the table path.
 inline constexpr double kTableLimit = 32768.0;
 
-// sin(d) for 0 <= d < kTableLimit: d = k pi/32 + r with |r| <= pi/64, then
-// sin(k pi/32) cos r + cos(k pi/32) sin r, with short series for sin r and
-// cos r (truncation below 1e-18).
-inline double table_sine(double d) {
+// d = k pi/32 + r with |r| <= pi/64, for 0 <= d < kTableLimit: the table
+// entry j = k mod 64 and short series for sin r and cos r (truncation below
+// 1e-18).
+struct Reduced {
+  uint32_t j;
+  double sin_r;
+  double cos_r;
+};
+
+inline Reduced reduce(double d) {
   const int32_t k = static_cast<int32_t>(d * kStepsPerRadian + 0.5);
   const double kd = static_cast<double>(k);
   const double r = (d - kd * kStepHigh) - kd * kStepLow;
   const double z = r * r;
   const double sin_r = r + r * z * (-1.0 / 6.0 + z * (1.0 / 120.0 + z * (-1.0 / 5040.0 + z * (1.0 / 362880.0))));
   const double cos_r = 1.0 + z * (-0.5 + z * (1.0 / 24.0 + z * (-1.0 / 720.0 + z * (1.0 / 40320.0))));
-  const uint32_t j = static_cast<uint32_t>(k) & 63u;
-  return kSineTable[j] * cos_r + kSineTable[(j + 16u) & 63u] * sin_r;
+  return {static_cast<uint32_t>(k) & 63u, sin_r, cos_r};
 }
 
-// cos(d) for 0 <= d < kTableLimit, from the same reduction:
+// sin(k pi/32) cos r + cos(k pi/32) sin r.
+inline double table_sine(double d) {
+  const Reduced x = reduce(d);
+  return kSineTable[x.j] * x.cos_r + kSineTable[(x.j + 16u) & 63u] * x.sin_r;
+}
+
 // cos(k pi/32) cos r - sin(k pi/32) sin r.
 inline double table_cosine(double d) {
-  const int32_t k = static_cast<int32_t>(d * kStepsPerRadian + 0.5);
-  const double kd = static_cast<double>(k);
-  const double r = (d - kd * kStepHigh) - kd * kStepLow;
-  const double z = r * r;
-  const double sin_r = r + r * z * (-1.0 / 6.0 + z * (1.0 / 120.0 + z * (-1.0 / 5040.0 + z * (1.0 / 362880.0))));
-  const double cos_r = 1.0 + z * (-0.5 + z * (1.0 / 24.0 + z * (-1.0 / 720.0 + z * (1.0 / 40320.0))));
-  const uint32_t j = static_cast<uint32_t>(k) & 63u;
-  return kSineTable[(j + 16u) & 63u] * cos_r - kSineTable[j] * sin_r;
+  const Reduced x = reduce(d);
+  return kSineTable[(x.j + 16u) & 63u] * x.cos_r - kSineTable[x.j] * x.sin_r;
 }
 
 }  // namespace float_math_detail

@@ -102,33 +102,12 @@ struct GlidingSineStream {
     Glide probe = glide;
     probe.next();
     if (simple && probe.hz == glide.hz) {
-      const float f = glide.hz;
-      const float step = f / sample_rate;
-      for (uint32_t j = 0; j < n; ++j) {
-        phase[j] = p;
-        hz[j] = f;
-        argument[j] = kTwoPi * p;
-        p = wrap_phase(p + step);
-        beside(j);
-      }
+      const float step = glide.hz / sample_rate;
+      p = steps(p, n, argument, beside, [step](float x, Glide&) { return wrap_phase(x + step); });
     } else if (simple) {
-      for (uint32_t j = 0; j < n; ++j) {
-        phase[j] = p;
-        hz[j] = glide.hz;
-        argument[j] = kTwoPi * p;
-        const float f = glide.next();
-        p = wrap_phase(p + f / sample_rate);
-        beside(j);
-      }
+      p = steps(p, n, argument, beside, [this](float x, Glide& g) { return wrap_phase(x + g.next() / sample_rate); });
     } else {
-      for (uint32_t j = 0; j < n; ++j) {
-        phase[j] = p;
-        hz[j] = glide.hz;
-        argument[j] = kTwoPi * p;
-        const float f = glide.next();
-        p = frac(p + f / sample_rate);
-        beside(j);
-      }
+      p = steps(p, n, argument, beside, [this](float x, Glide& g) { return frac(x + g.next() / sample_rate); });
     }
     phase[n] = p;
     hz[n] = glide.hz;
@@ -139,6 +118,19 @@ struct GlidingSineStream {
   float next() { return value[read++]; }
   float phase_now() const { return phase[read]; }
   float hz_now() const { return hz[read]; }
+
+ private:
+  template <class Beside, class Advance>
+  float steps(float p, uint32_t n, std::array<float, kSineChunk>& argument, Beside& beside, Advance advance) {
+    for (uint32_t j = 0; j < n; ++j) {
+      phase[j] = p;
+      hz[j] = glide.hz;
+      argument[j] = kTwoPi * p;
+      p = advance(p, glide);
+      beside(j);
+    }
+    return p;
+  }
 };
 
 }  // namespace zumbak
