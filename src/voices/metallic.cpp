@@ -51,6 +51,9 @@ using RunBank = SquareBank<N>;
 #endif
 
 template <std::size_t N>
+using Bank = BankAhead<RunBank<N>, kRunChunk>;
+
+template <std::size_t N>
 RunBank<N> load_bank(const DrumVoice& v) {
   SquareBank<N> bank{};
   for (std::size_t i = 0; i < N; ++i) {
@@ -61,8 +64,7 @@ RunBank<N> load_bank(const DrumVoice& v) {
 }
 
 template <std::size_t N>
-void store_bank(const RunBank<N>& bank, DrumVoice& v) {
-  const std::array<float, N> phases = bank.phases();
+void store_phases(const std::array<float, N>& phases, DrumVoice& v) {
   for (std::size_t i = 0; i < N; ++i) v.phase[i] = phases[i];
 }
 
@@ -78,7 +80,7 @@ void set_up_cow_bell(DrumVoice& v, const VoiceKnobs&) {
 }
 
 struct CowBellRun : RunEnvelopes {
-  RunBank<2> bank;
+  RunBank<2> bank;  // two oscillators: few enough to run beside the filter
   AttackRamp ramp;
   Biquad band;
   float rate;
@@ -104,7 +106,7 @@ struct CowBellRun : RunEnvelopes {
 
   void store(DrumVoice& v) const {
     store_envelopes(v);
-    store_bank(bank, v);
+    store_phases(bank.phases(), v);
     v.filter_1 = band;
   }
 };
@@ -123,7 +125,7 @@ void set_up_cymbal(DrumVoice& v, const VoiceKnobs& knobs) {
 }
 
 struct CymbalRun : RunEnvelopes {
-  RunBank<6> bank;
+  Bank<6> bank;
   AttackRamp ramp;
   Biquad high_pass;
   Biquad band;
@@ -137,8 +139,10 @@ struct CymbalRun : RunEnvelopes {
         band(v.filter_2),
         high_band(v.filter_3) {}
 
+  void prepare(uint32_t n) { bank.prepare(n); }
+
   float tick(uint32_t position) {
-    const float x = ramp.at(position) * (bank.sum() / 6.0f);
+    const float x = ramp.at(position) * (bank.next() / 6.0f);
     const float y = high_pass.process(x);
     const float ea = env_a.next();
     const float eb = env_b.next();
@@ -147,7 +151,7 @@ struct CymbalRun : RunEnvelopes {
 
   void store(DrumVoice& v) const {
     store_envelopes(v);
-    store_bank(bank, v);
+    store_phases(bank.phases_now(), v);
     v.filter_1 = high_pass;
     v.filter_2 = band;
     v.filter_3 = high_band;
@@ -165,7 +169,7 @@ void set_up_hi_hat(DrumVoice& v, const VoiceKnobs& knobs) {
 }
 
 struct HiHatRun : RunEnvelopes {
-  RunBank<6> bank;
+  Bank<6> bank;
   AttackRamp ramp;
   Biquad band;
   Biquad high_pass;
@@ -177,15 +181,17 @@ struct HiHatRun : RunEnvelopes {
         band(v.filter_1),
         high_pass(v.filter_2) {}
 
+  void prepare(uint32_t n) { bank.prepare(n); }
+
   float tick(uint32_t position) {
-    const float x = ramp.at(position) * (bank.sum() / 6.0f);
+    const float x = ramp.at(position) * (bank.next() / 6.0f);
     const float y = high_pass.process(band.process(x));
     return y * env_a.next();
   }
 
   void store(DrumVoice& v) const {
     store_envelopes(v);
-    store_bank(bank, v);
+    store_phases(bank.phases_now(), v);
     v.filter_1 = band;
     v.filter_2 = high_pass;
   }

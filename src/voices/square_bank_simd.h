@@ -48,6 +48,23 @@ struct SquareBankSimd {
                         bank.dt[i] < 1.0f;
   }
 
+  // The phases alone, to keep and to read back later.
+  struct State {
+    __m128 phase[kVectors];
+  };
+  State state() const {
+    State s;
+    for (std::size_t v = 0; v < kVectors; ++v) s.phase[v] = phase[v];
+    return s;
+  }
+  static std::array<float, N> phases_of(const State& s) {
+    alignas(16) float p[kVectors * 4];
+    for (std::size_t v = 0; v < kVectors; ++v) _mm_store_ps(p + 4 * v, s.phase[v]);
+    std::array<float, N> out{};
+    for (std::size_t i = 0; i < N; ++i) out[i] = p[i];
+    return out;
+  }
+
   std::array<float, N> phases() const {
     alignas(16) float p[kVectors * 4];
     for (std::size_t v = 0; v < kVectors; ++v) _mm_store_ps(p + 4 * v, phase[v]);
