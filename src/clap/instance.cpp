@@ -60,11 +60,16 @@ const void* plugin_get_extension(const clap::Plugin* plugin, const char* id) {
 void plugin_on_main_thread(const clap::Plugin*) {}
 
 // The output channels of a block, or none when the buffers are not one port
-// of readable channels; the plug-in object refuses every count but two.
-uint32_t output_channels(const clap::Process& p, float* (&channels)[2]) {
+// of writable channels; the plug-in object refuses every count but two. A
+// block of no samples writes nothing, so it may come without sample memory.
+uint32_t output_channels(const clap::Process& p, float* (&channels)[2], float* no_samples) {
   if (p.audio_outputs == nullptr || p.audio_outputs_count != 1) return 0;
   const clap::AudioBuffer& port = p.audio_outputs[0];
   if (port.channel_count != 2) return port.channel_count;
+  if (p.frames_count == 0) {
+    channels[0] = channels[1] = no_samples;
+    return 2;
+  }
   if (port.data32 == nullptr || port.data32[0] == nullptr || port.data32[1] == nullptr) return 0;
   channels[0] = port.data32[0];
   channels[1] = port.data32[1];
@@ -153,7 +158,8 @@ clap::ProcessStatus ClapInstance::process(const clap::Process* p) {
   const Transport transport = transport_from_clap(p->transport);
   ClapNoteQueue notes(p->in_events);
   float* channels[2] = {nullptr, nullptr};
-  const uint32_t count = output_channels(*p, channels);
+  float no_samples[1] = {};
+  const uint32_t count = output_channels(*p, channels, no_samples);
   const ProcessStatus status = core_.process(channels, count, p->frames_count, transport, notes);
   // Keep-alive is the plain continue status; a block that did not reach the
   // engine lets the host stop calling while all is quiet.

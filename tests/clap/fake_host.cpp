@@ -1,0 +1,48 @@
+#include "fake_host.h"
+
+#include <cstring>
+
+namespace zumbak::testing {
+
+FakeHost& FakeHost::self(const clap::Host* host) {
+  return *static_cast<FakeHost*>(host->host_data);
+}
+
+FakeHost::FakeHost() {
+  host_.clap_version = clap::kVersion;
+  host_.host_data = this;
+  host_.name = "Zumbak test host";
+  host_.vendor = "Zumbak";
+  host_.url = "";
+  host_.version = "1.0.0";
+  host_.get_extension = [](const clap::Host* h, const char* id) -> const void* {
+    FakeHost& s = self(h);
+    s.extension_queries.emplace_back(id);
+    if (std::strcmp(id, clap::kExtLog) == 0) return &s.log_;
+    if (std::strcmp(id, clap::kExtThreadCheck) == 0 && s.offer_thread_check) {
+      return &s.thread_check_;
+    }
+    if (std::strcmp(id, clap::kExtTimerSupport) == 0) return &s.timer_support_;
+    return nullptr;
+  };
+  host_.request_restart = [](const clap::Host* h) { ++self(h).restart_requests; };
+  host_.request_process = [](const clap::Host*) {};
+  host_.request_callback = [](const clap::Host* h) { ++self(h).callback_requests; };
+
+  log_.log = [](const clap::Host* h, clap::LogSeverity, const char* msg) {
+    self(h).log_lines.emplace_back(msg);
+  };
+  thread_check_.is_main_thread = [](const clap::Host* h) {
+    return self(h).role == ThreadRole::Main;
+  };
+  thread_check_.is_audio_thread = [](const clap::Host* h) {
+    return self(h).role == ThreadRole::Audio;
+  };
+  timer_support_.register_timer = [](const clap::Host*, uint32_t, clap::Id* id) {
+    *id = 1;
+    return true;
+  };
+  timer_support_.unregister_timer = [](const clap::Host*, clap::Id) { return true; };
+}
+
+}  // namespace zumbak::testing

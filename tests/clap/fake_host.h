@@ -1,0 +1,43 @@
+#pragma once
+// A host for one plug-in instance. It offers the log, thread-check and
+// timer-support extensions and records what the plug-in asks of it. Threads
+// are simulated: the thread check answers from `role`, which the test sets
+// to say on which of the host's threads the next call is made.
+
+#include <string>
+#include <vector>
+
+#include "clap/abi/ext/log.h"
+#include "clap/abi/ext/thread_check.h"
+#include "clap/abi/ext/timer_support.h"
+#include "clap/abi/host.h"
+
+namespace zumbak::testing {
+
+enum class ThreadRole { Main, Audio, Other };
+
+class FakeHost {
+ public:
+  FakeHost();
+  FakeHost(const FakeHost&) = delete;
+  FakeHost& operator=(const FakeHost&) = delete;
+
+  const clap::Host* host() const { return &host_; }
+
+  ThreadRole role = ThreadRole::Main;
+  bool offer_thread_check = true;
+  std::vector<std::string> extension_queries;
+  std::vector<std::string> log_lines;
+  int restart_requests = 0;
+  int callback_requests = 0;
+
+ private:
+  static FakeHost& self(const clap::Host* host);
+
+  clap::Host host_;
+  clap::HostLog log_;
+  clap::HostThreadCheck thread_check_;
+  clap::HostTimerSupport timer_support_;
+};
+
+}  // namespace zumbak::testing
