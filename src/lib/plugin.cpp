@@ -11,20 +11,20 @@ Plugin::Plugin()
       playing_step_(std::make_shared<std::atomic<int32_t>>(-1)),
       engine_(static_cast<float>(kDefaultSampleRate)) {}
 
-void Plugin::initialise(double sample_rate) {
+void Plugin::initialise(double sample_rate) noexcept {
   reinitialise_.store(false, std::memory_order_relaxed);
   sample_rate_ = sample_rate;
   engine_ = Engine(static_cast<float>(sample_rate));
 }
 
-void Plugin::reset() {
+void Plugin::reset() noexcept {
   DenormalGuard guard;
   reinitialise_.store(false, std::memory_order_relaxed);
   engine_ = Engine(engine_.sample_rate);
 }
 
 ProcessStatus Plugin::process(float* const* outputs, uint32_t channel_count, uint32_t frames,
-                              const Transport& transport, NoteQueue& notes) {
+                              const Transport& transport, NoteQueue& notes) noexcept {
   DenormalGuard guard;
   if (reinitialise_.exchange(false, std::memory_order_acquire)) {
     engine_ = Engine(static_cast<float>(sample_rate_));

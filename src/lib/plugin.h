@@ -54,14 +54,14 @@ class Plugin {
   // A new engine for the host's sample rate: all voices silent, the clock
   // and the master gain back at their start. Every rate is accepted.
   // Parameters, pattern and playing-step cell are kept.
-  void initialise(double sample_rate);
+  void initialise(double sample_rate) noexcept;
 
   // A new engine for the current sample rate.
-  void reset();
+  void reset() noexcept;
 
   // Asks the audio thread to rebuild the engine at the current sample rate
   // at the start of its next block (initialise, then reset).
-  void request_reinitialise() { reinitialise_.store(true, std::memory_order_release); }
+  void request_reinitialise() noexcept { reinitialise_.store(true, std::memory_order_release); }
 
   // One block: `outputs` holds `channel_count` channels of `frames` samples.
   // The note queue is always emptied. With exactly two channels the engine
@@ -69,7 +69,7 @@ class Plugin {
   // published and the status is KeepAlive; with any other channel count
   // nothing is written and the status is Normal.
   ProcessStatus process(float* const* outputs, uint32_t channel_count, uint32_t frames,
-                        const Transport& transport, NoteQueue& notes);
+                        const Transport& transport, NoteQueue& notes) noexcept;
 
   double sample_rate() const { return sample_rate_; }
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "lib/parameter_table.h"
@@ -202,6 +204,31 @@ TEST(Plugin, ReinitialiseRequestIsHonouredAtTheNextBlock) {
   EXPECT_EQ(plugin.engine().sample_rate, 96000.0f);
   run(plugin, 64);
   EXPECT_EQ(plugin.engine().voices[0].position, 118u) << "honoured once";
+}
+
+TEST(Plugin, AcceptsEverySampleRate) {
+  // Odd set-ups must neither stall nor put anything but samples in [-1, 1]
+  // into the host's buffer.
+  const double rates[] = {0.0, -48000.0, std::numeric_limits<double>::quiet_NaN(), 1.0, 8000.0,
+                          192000.0, 384000.0};
+  for (double rate : rates) {
+    SCOPED_TRACE(rate);
+    Plugin plugin;
+    set(plugin, param_index("run"), 1.0);
+    plugin.params()->pattern().toggle(0, 1, 0);
+    plugin.params()->pattern().toggle(0, 11, 1);
+    plugin.initialise(rate);
+    Transport host;
+    host.playing = true;
+    host.tempo_bpm = 120.0;
+    host.position_samples = 1000;
+    for (int block = 0; block < 8; ++block) {
+      Buffer b(2, 256);
+      VectorQueue q({VectorQueue::note_on(5, 36, 1.0f), VectorQueue::note_on(9, 46, 1.0f)});
+      EXPECT_EQ(run(plugin, b, q, block % 2 ? host : Transport{}), ProcessStatus::KeepAlive);
+      for (float x : b.data[0]) ASSERT_TRUE(x >= -1.0f && x <= 1.0f) << x;
+    }
+  }
 }
 
 TEST(Plugin, MasterGlideStartsFromPointEightAfterConstruction) {
