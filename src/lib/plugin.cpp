@@ -26,7 +26,9 @@ void Plugin::reset() noexcept {
 ProcessStatus Plugin::process(float* const* outputs, uint32_t channel_count, uint32_t frames,
                               const Transport& transport, NoteQueue& notes) noexcept {
   DenormalGuard guard;
-  if (reinitialise_.exchange(false, std::memory_order_acquire)) {
+  // A plain load first: the common block pays no locked instruction.
+  if (reinitialise_.load(std::memory_order_relaxed) &&
+      reinitialise_.exchange(false, std::memory_order_acquire)) {
     engine_ = Engine(static_cast<float>(sample_rate_));
   }
 
@@ -38,7 +40,7 @@ ProcessStatus Plugin::process(float* const* outputs, uint32_t channel_count, uin
   const PatternSnapshot pattern = take_pattern_snapshot(params_->pattern());
   const int32_t step = process_block(engine_, outputs[0], frames, snapshot, pattern, host,
                                      triggers_.data(), count);
-  std::copy_n(outputs[0], frames, outputs[1]);
+  if (outputs[1] != outputs[0]) std::copy_n(outputs[0], frames, outputs[1]);
   playing_step_->store(step, std::memory_order_relaxed);
   return ProcessStatus::KeepAlive;
 }
