@@ -1,6 +1,8 @@
 #include "lib/block_entry.h"
 
+#include <bit>
 #include <cmath>
+#include <utility>
 #include <cstddef>
 #include <limits>
 
@@ -50,18 +52,60 @@ constexpr std::array<std::size_t, kInstruments> kAltSources = {
     kNone,
 };
 
-// The value the engine reads: the plain value, unless the host modulates
-// the parameter (the common case costs two relaxed loads and no call).
-double engine_value(const ParameterSet& params, std::size_t index) {
-  return params.modulation(index) == 0.0 ? params.plain(index) : params.engine_value(index);
+// The knob reads as a flat list: parameter, instrument, knob field.
+struct KnobRead {
+  std::size_t param;
+  std::size_t instrument;
+  float VoiceKnobs::*knob;
+};
+
+constexpr std::size_t count_knob_reads() {
+  std::size_t n = 0;
+  for (const KnobSources& k : kKnobSources) {
+    for (std::size_t p : {k.level, k.tone, k.decay, k.snappy, k.tuning}) n += p != kNone;
+  }
+  return n;
 }
 
-float knob(const ParameterSet& params, std::size_t index) {
-  return index == kNone ? kAbsentKnob : static_cast<float>(engine_value(params, index));
-}
+constexpr auto kKnobReads = [] {
+  std::array<KnobRead, count_knob_reads()> reads{};
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < kInstruments; ++i) {
+    const KnobSources& k = kKnobSources[i];
+    const std::pair<std::size_t, float VoiceKnobs::*> fields[] = {
+        {k.level, &VoiceKnobs::level},   {k.tone, &VoiceKnobs::tone},
+        {k.decay, &VoiceKnobs::decay},   {k.snappy, &VoiceKnobs::snappy},
+        {k.tuning, &VoiceKnobs::tuning}};
+    for (const auto& [param, field] : fields) {
+      if (param != kNone) reads[n++] = {param, i, field};
+    }
+  }
+  return reads;
+}();
 
-bool switch_on(const ParameterSet& params, std::size_t index) {
-  return index != kNone && engine_value(params, index) > 0.5;
+// A snapshot before any parameter is read: every knob absent.
+constexpr ParamSnapshot blank_snapshot() {
+  ParamSnapshot s{};
+  for (VoiceKnobs& k : s.knobs) k = {kAbsentKnob, kAbsentKnob, kAbsentKnob, kAbsentKnob, kAbsentKnob};
+  return s;
+}
+constexpr ParamSnapshot kBlankSnapshot = blank_snapshot();
+
+using EngineValues = std::array<double, kParamCount>;
+
+// Every parameter's value as the engine reads it: the plain value, or, for
+// a parameter that the host modulates, the modulated one. Without any
+// modulation this is one pass of relaxed loads and no calls.
+void read_engine_values(const ParameterSet& params, EngineValues& values) {
+  uint64_t modulated = 0;
+  for (std::size_t i = 0; i < kParamCount; ++i) {
+    values[i] = params.plain(i);
+    modulated |= std::bit_cast<uint64_t>(params.modulation(i));
+  }
+  if (modulated == 0) return;
+  for (std::size_t i = 0; i < kParamCount; ++i) {
+    if (params.modulation(i) != 0.0) values[i] = params.engine_value(i);
+  }
 }
 
 }  // namespace
@@ -84,20 +128,19 @@ uint32_t collect_note_triggers(NoteQueue& queue, NoteTriggerList& list) {
 }
 
 ParamSnapshot take_param_snapshot(const ParameterSet& params, TempoCache& tempo) {
-  ParamSnapshot s;
+  EngineValues v;
+  read_engine_values(params, v);
+  ParamSnapshot s = kBlankSnapshot;
+  for (const KnobRead& r : kKnobReads) s.knobs[r.instrument].*r.knob = static_cast<float>(v[r.param]);
   for (std::size_t k = 0; k < kInstruments; ++k) {
-    const KnobSources& src = kKnobSources[k];
-    s.knobs[k] = VoiceKnobs{knob(params, src.level), knob(params, src.tone),
-                            knob(params, src.decay), knob(params, src.snappy),
-                            knob(params, src.tuning)};
-    s.alt[k] = switch_on(params, kAltSources[k]);
+    s.alt[k] = kAltSources[k] != kNone && v[kAltSources[k]] > 0.5;
   }
-  s.accent = static_cast<float>(engine_value(params, param_index("ac_level")));
-  s.master = static_cast<float>(engine_value(params, param_index("master")));
-  s.tempo_bpm = tempo.bpm(engine_value(params, param_index("tempo")));
-  const double variation = engine_value(params, param_index("variation"));
+  s.accent = static_cast<float>(v[param_index("ac_level")]);
+  s.master = static_cast<float>(v[param_index("master")]);
+  s.tempo_bpm = tempo.bpm(v[param_index("tempo")]);
+  const double variation = v[param_index("variation")];
   s.variation = variation >= 2.0 ? 2 : variation >= 1.0 ? 1 : 0;
-  s.run = switch_on(params, param_index("run"));
+  s.run = v[param_index("run")] > 0.5;
   return s;
 }
 
