@@ -32,7 +32,7 @@ inline bool wraps_once(float phase, float max_step) {
 
 struct SineStream {
   std::array<float, kSineChunk> value;
-  std::array<float, kSineChunk + 1> phase{};  // phase[j]: before sample j
+  std::array<float, kSineChunk + 1> phase;  // phase[j]: before sample j
   uint32_t read = 0;
   float step;  // cycles per sample: frequency / sample rate
 
@@ -74,8 +74,8 @@ struct SineStream {
 // the glide's frequency before that sample's glide step.
 struct GlidingSineStream {
   std::array<float, kSineChunk> value;
-  std::array<float, kSineChunk + 1> phase{};
-  std::array<float, kSineChunk + 1> hz{};  // glide frequency before sample j
+  std::array<float, kSineChunk + 1> phase;
+  std::array<float, kSineChunk + 1> hz;  // glide frequency before sample j
   uint32_t read = 0;
   Glide glide;
   float sample_rate;
