@@ -2,9 +2,10 @@
 
 #include <bit>
 #include <cmath>
-#include <utility>
 #include <cstddef>
+#include <cstring>
 #include <limits>
+#include <utility>
 
 #include "lib/parameter_table.h"
 #include "lib/parameter_tempo.h"
@@ -91,8 +92,6 @@ constexpr ParamSnapshot blank_snapshot() {
 }
 constexpr ParamSnapshot kBlankSnapshot = blank_snapshot();
 
-using EngineValues = std::array<double, kParamCount>;
-
 // Every parameter's value as the engine reads it: the plain value, or, for
 // a parameter that the host modulates, the modulated one. Without any
 // modulation this is one pass of relaxed loads and no calls.
@@ -127,9 +126,9 @@ uint32_t collect_note_triggers(NoteQueue& queue, NoteTriggerList& list) {
   return count;
 }
 
-ParamSnapshot take_param_snapshot(const ParameterSet& params, TempoCache& tempo) {
-  EngineValues v;
-  read_engine_values(params, v);
+namespace {
+
+ParamSnapshot build_snapshot(const EngineValues& v) {
   ParamSnapshot s = kBlankSnapshot;
   for (const KnobRead& r : kKnobReads) s.knobs[r.instrument].*r.knob = static_cast<float>(v[r.param]);
   for (std::size_t k = 0; k < kInstruments; ++k) {
@@ -137,16 +136,30 @@ ParamSnapshot take_param_snapshot(const ParameterSet& params, TempoCache& tempo)
   }
   s.accent = static_cast<float>(v[param_index("ac_level")]);
   s.master = static_cast<float>(v[param_index("master")]);
-  s.tempo_bpm = tempo.bpm(v[param_index("tempo")]);
+  s.tempo_bpm = tempo_bpm(v[param_index("tempo")]);
   const double variation = v[param_index("variation")];
   s.variation = variation >= 2.0 ? 2 : variation >= 1.0 ? 1 : 0;
   s.run = v[param_index("run")] > 0.5;
   return s;
 }
 
+}  // namespace
+
 ParamSnapshot take_param_snapshot(const ParameterSet& params) {
-  TempoCache tempo;
-  return take_param_snapshot(params, tempo);
+  EngineValues v;
+  read_engine_values(params, v);
+  return build_snapshot(v);
+}
+
+const ParamSnapshot& SnapshotReader::read(const ParameterSet& params) {
+  EngineValues v;
+  read_engine_values(params, v);
+  if (!valid_ || std::memcmp(v.data(), values_.data(), sizeof v) != 0) {
+    values_ = v;
+    snapshot_ = build_snapshot(v);
+    valid_ = true;
+  }
+  return snapshot_;
 }
 
 PatternSnapshot take_pattern_snapshot(const PatternMemory& pattern) {

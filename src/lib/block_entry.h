@@ -5,13 +5,11 @@
 
 #include <array>
 #include <cstdint>
-#include <limits>
 
 #include "lib/note_queue.h"
 #include "lib/note_trigger.h"
 #include "lib/param_snapshot.h"
 #include "lib/parameter_set.h"
-#include "lib/parameter_tempo.h"
 
 namespace zumbak {
 
@@ -25,26 +23,24 @@ uint8_t velocity_byte(float velocity);
 // other event is dropped. Returns how many were kept.
 uint32_t collect_note_triggers(NoteQueue& queue, NoteTriggerList& list);
 
-// The tempo in beats per minute of the last tempo position seen, so that
-// the power of ten is taken only when the position moves.
-class TempoCache {
+// Every value the engine reads in one block, each parameter read once.
+ParamSnapshot take_param_snapshot(const ParameterSet& params);
+
+// Every parameter's engine value, in table order.
+using EngineValues = std::array<double, kParamCount>;
+
+// Takes the snapshot block after block: every parameter is read once per
+// block, and the snapshot is rebuilt only when a value differs from the one
+// it was last built from.
+class SnapshotReader {
  public:
-  float bpm(double position) {
-    if (!(position == position_)) {
-      position_ = position;
-      bpm_ = tempo_bpm(position);
-    }
-    return bpm_;
-  }
+  const ParamSnapshot& read(const ParameterSet& params);
 
  private:
-  double position_ = std::numeric_limits<double>::quiet_NaN();
-  float bpm_ = 0.0f;
+  EngineValues values_{};
+  ParamSnapshot snapshot_{};
+  bool valid_ = false;
 };
-
-// Every value the engine reads in one block, each parameter read once.
-ParamSnapshot take_param_snapshot(const ParameterSet& params, TempoCache& tempo);
-ParamSnapshot take_param_snapshot(const ParameterSet& params);
 
 // The 24 step masks as they stand, each read whole.
 PatternSnapshot take_pattern_snapshot(const PatternMemory& pattern);

@@ -36,7 +36,7 @@ ProcessStatus Plugin::process(float* const* outputs, uint32_t channel_count, uin
   const uint32_t count = collect_note_triggers(notes, triggers_);
   if (channel_count != 2) return ProcessStatus::Normal;
 
-  const ParamSnapshot snapshot = take_param_snapshot(*params_, tempo_);
+  const ParamSnapshot& snapshot = snapshots_.read(*params_);
   const PatternSnapshot pattern = take_pattern_snapshot(params_->pattern());
   const int32_t step = process_block(engine_, outputs[0], frames, snapshot, pattern, host,
                                      triggers_.data(), count);

@@ -78,7 +78,7 @@ class Plugin {
 
  private:
   NoteTriggerList triggers_{};
-  TempoCache tempo_;
+  SnapshotReader snapshots_;
   std::shared_ptr<ParameterSet> params_;
   std::shared_ptr<std::atomic<int32_t>> playing_step_;
   Engine engine_;

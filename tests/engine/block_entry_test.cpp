@@ -168,6 +168,23 @@ TEST(BlockEntry, SnapshotFillsKnobsAltsAndSwitchesFromTheParameters) {
   EXPECT_EQ(on.variation, 2);
 }
 
+TEST(BlockEntry, SnapshotReaderFollowsEveryChange) {
+  ParameterSet params;
+  SnapshotReader reader;
+  EXPECT_EQ(reader.read(params).knobs[0].level, 0.8f);
+  params.set_normalised(param_index("bd_level"), 0.25);
+  EXPECT_EQ(reader.read(params).knobs[0].level, 0.25f);
+  params.set_modulation(param_index("bd_level"), 0.5);
+  EXPECT_EQ(reader.read(params).knobs[0].level, 0.75f) << "the host's modulation counts";
+  params.set_modulation(param_index("bd_level"), 0.0);
+  params.set_normalised(param_index("lt_alt"), 1.0);
+  const ParamSnapshot& s = reader.read(params);
+  EXPECT_EQ(s.knobs[0].level, 0.25f);
+  EXPECT_TRUE(s.alt[2]);
+  params.set_plain(param_index("tempo"), 1.0);
+  EXPECT_EQ(reader.read(params).tempo_bpm, 300.0f);
+}
+
 TEST(BlockEntry, TempoParameterMapsToThirtyTimesTenToTheX) {
   ParameterSet params;
   const std::pair<double, float> cases[] = {{0.0, 30.0f}, {0.5, 94.868332f}, {1.0, 300.0f}};
