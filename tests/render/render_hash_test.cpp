@@ -260,17 +260,17 @@ struct Scene {
 };
 
 const Scene kScenes[] = {
-    {"demo_48k_512", demo_48k_512, 0x0ull},
-    {"every_note_44k_32", every_note_44k_32, 0x0ull},
-    {"alternates_ab_96k_4096", alternates_ab_96k_4096, 0x0ull},
-    {"demo_22050_block_1", demo_22050_block_1, 0x0ull},
-    {"varying_blocks_37800", varying_blocks_37800, 0x0ull},
-    {"host_loop_44k_512", host_loop_44k_512, 0x0ull},
-    {"host_units_and_stop_48k_480", host_units_and_stop_48k_480, 0x0ull},
-    {"automation_48k_256", automation_48k_256, 0x0ull},
-    {"lifecycle_48k_512", lifecycle_48k_512, 0x0ull},
-    {"choke_and_flood_48k_256", choke_and_flood_48k_256, 0x0ull},
-    {"loud_limiter_48k_64", loud_limiter_48k_64, 0x0ull},
+    {"demo_48k_512", demo_48k_512, 0xf51f8007f65e0ad7ull},
+    {"every_note_44k_32", every_note_44k_32, 0x58044a5f5365d4c7ull},
+    {"alternates_ab_96k_4096", alternates_ab_96k_4096, 0x670b83e216e0e12aull},
+    {"demo_22050_block_1", demo_22050_block_1, 0x9047ee141c663bceull},
+    {"varying_blocks_37800", varying_blocks_37800, 0x9bc0d83261543d25ull},
+    {"host_loop_44k_512", host_loop_44k_512, 0xdbe515fc75ed5fffull},
+    {"host_units_and_stop_48k_480", host_units_and_stop_48k_480, 0xb9a8e3a04e2ea432ull},
+    {"automation_48k_256", automation_48k_256, 0x700f4e254d989342ull},
+    {"lifecycle_48k_512", lifecycle_48k_512, 0x4b62c14729c08c84ull},
+    {"choke_and_flood_48k_256", choke_and_flood_48k_256, 0xc357a11f95515f3dull},
+    {"loud_limiter_48k_64", loud_limiter_48k_64, 0x079f6c0a8ed7d26aull},
 };
 
 void PrintTo(const Scene& scene, std::ostream* os) { *os << scene.name; }
