@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -230,6 +231,16 @@ TEST_F(RenderCli, FailuresExitWithTwoOneLineAndNoOutput) {
       EXPECT_EQ(name.find(".taken.wav"), std::string::npos) << args << " left " << name;
     }
   }
+}
+
+TEST_F(RenderCli, AnInterruptedRenderLeavesNoFile) {
+  // A render of an hour, one sample per block, stopped half a second in.
+  const std::string command = "'" ZUMBAK_RENDER_BIN "' --seconds 3600 --block 1 '" + path("out.wav") +
+                              "' & sleep 0.5; kill -TERM $!; wait $!";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 128 + SIGTERM);
+  EXPECT_TRUE(files().empty()) << files().front();
 }
 
 TEST_F(RenderCli, HelpGoesToStandardOutput) {

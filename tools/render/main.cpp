@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "render/options.h"
+#include "render/pending_file.h"
 #include "render/render_job.h"
 
 int main(int argc, char** argv) {
   using namespace zumbak::render;
   std::vector<std::string_view> args(argv + 1, argv + argc);
+  PendingFile::remove_on_signals();
   try {
     const Options options = parse_options(args);
     if (options.help) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <vector>
 
@@ -30,7 +31,28 @@ mode_t creation_mode() {
   return 0666 & ~mask;
 }
 
+// The temporary file being written, for the signal handler.
+char g_signal_path[4096];
+volatile std::sig_atomic_t g_signal_path_set = 0;
+
+extern "C" void remove_and_reraise(int signal) {
+  if (g_signal_path_set) ::unlink(g_signal_path);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+void watch_for_signals(const std::string& path) {
+  g_signal_path_set = 0;
+  if (path.size() >= sizeof g_signal_path) return;
+  std::memcpy(g_signal_path, path.c_str(), path.size() + 1);
+  g_signal_path_set = 1;
+}
+
 }  // namespace
+
+void PendingFile::remove_on_signals() {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, &remove_and_reraise);
+}
 
 PendingFile::PendingFile(std::string target) : target_(std::move(target)) {
   std::string pattern = folder_of(target_) + "/." + name_of(target_) + ".XXXXXX";
@@ -39,6 +61,7 @@ PendingFile::PendingFile(std::string target) : target_(std::move(target)) {
   fd_ = ::mkstemp(buffer.data());
   if (fd_ < 0) fail("cannot create", errno);
   temp_ = buffer.data();
+  watch_for_signals(temp_);
   if (::fchmod(fd_, creation_mode()) != 0) fail("cannot create", errno);
 }
 
@@ -61,6 +84,7 @@ void PendingFile::commit() {
   fd_ = -1;
   if (::close(fd) != 0) fail("cannot write", errno);
   if (::rename(temp_.c_str(), target_.c_str()) != 0) fail("cannot write", errno);
+  g_signal_path_set = 0;
   temp_.clear();
 }
 
@@ -76,6 +100,7 @@ void PendingFile::discard() {
   }
   if (!temp_.empty()) {
     ::unlink(temp_.c_str());
+    g_signal_path_set = 0;
     temp_.clear();
   }
 }

@@ -33,6 +33,10 @@ class PendingFile {
 
   const std::string& temporary_path() const { return temp_; }
 
+  // Makes SIGINT, SIGTERM and SIGHUP remove the temporary file of the
+  // pending file (one at a time) before the process ends as they say.
+  static void remove_on_signals();
+
  private:
   [[noreturn]] void fail(const std::string& doing, int error);
   void discard();

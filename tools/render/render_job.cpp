@@ -20,6 +20,8 @@ namespace {
 // Hosts hand over no bigger state than this; neither do we.
 constexpr std::size_t kMaxStateBytes = 64u << 20;
 constexpr unsigned kChannels = 2;
+// Samples are gathered into writes of about this size, whatever the block.
+constexpr std::size_t kWriteBytes = 1u << 20;
 
 std::string read_state_file(const std::string& path) {
   auto fail = [&](const std::string& why) -> InputError {
@@ -94,10 +96,12 @@ void render_to_file(const Options& options) {
     const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(options.block, frames - done));
     EventQueue no_notes;
     plugin->process(channels, kChannels, n, stopped, no_notes);
-    bytes.clear();
     append_stereo(options.format, {left.data(), n}, {right.data(), n}, bytes);
-    out.write(bytes);
     done += n;
+    if (bytes.size() >= kWriteBytes || done == frames) {
+      out.write(bytes);
+      bytes.clear();
+    }
   }
   out.commit();
 }
