@@ -185,6 +185,22 @@ TEST(Plugin, ResetRestartsTheInternalClock) {
   EXPECT_EQ(plugin.engine().voices[0].position, 100u) << "step 0 again at the block's start";
 }
 
+TEST(Plugin, ResetDuringHostPlaybackReplaysTheStepAtTheHostPosition) {
+  Plugin plugin;
+  plugin.params()->pattern().toggle(0, 1, 4);  // BD on step 4
+  Transport t;
+  t.playing = true;
+  t.tempo_bpm = 120.0;
+  t.position_beats = 1.0;  // step 4
+  run(plugin, 100, t);
+  EXPECT_EQ(plugin.engine().voices[0].position, 100u);
+  run(plugin, 100, t);  // the host reports the same step again: not replayed
+  EXPECT_EQ(plugin.engine().voices[0].position, 200u);
+  plugin.reset();
+  run(plugin, 100, t);
+  EXPECT_EQ(plugin.engine().voices[0].position, 100u) << "reset cleared the last step";
+}
+
 TEST(Plugin, ReinitialiseRequestIsHonouredAtTheNextBlock) {
   Plugin plugin;
   plugin.initialise(96000.0);
