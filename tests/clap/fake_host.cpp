@@ -4,6 +4,7 @@
 
 namespace zumbak::testing {
 
+
 FakeHost& FakeHost::self(const clap::Host* host) {
   return *static_cast<FakeHost*>(host->host_data);
 }
@@ -33,10 +34,12 @@ FakeHost::FakeHost() {
     self(h).log_lines.emplace_back(msg);
   };
   thread_check_.is_main_thread = [](const clap::Host* h) {
-    return self(h).role == ThreadRole::Main;
+    const FakeHost& s = self(h);
+    return std::this_thread::get_id() != s.audio_thread.load() && s.role == ThreadRole::Main;
   };
   thread_check_.is_audio_thread = [](const clap::Host* h) {
-    return self(h).role == ThreadRole::Audio;
+    const FakeHost& s = self(h);
+    return std::this_thread::get_id() == s.audio_thread.load() || s.role == ThreadRole::Audio;
   };
   timer_support_.register_timer = [](const clap::Host*, uint32_t, clap::Id* id) {
     *id = 1;

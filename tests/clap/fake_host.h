@@ -1,10 +1,15 @@
 #pragma once
 // A host for one plug-in instance. It offers the log, thread-check and
 // timer-support extensions and records what the plug-in asks of it. Threads
-// are simulated: the thread check answers from `role`, which the test sets
-// to say on which of the host's threads the next call is made.
+// are simulated: the thread check answers from `role`, which the test sets to
+// say on which of the host's threads the next call is made. A test that runs
+// a real audio thread names it in `audio_thread`; calls from that thread are
+// audio-thread calls whatever `role` says, and only the other thread may
+// touch `role`.
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "clap/abi/ext/log.h"
@@ -25,6 +30,7 @@ class FakeHost {
   const clap::Host* host() const { return &host_; }
 
   ThreadRole role = ThreadRole::Main;
+  std::atomic<std::thread::id> audio_thread{};
   bool offer_thread_check = true;
   std::vector<std::string> extension_queries;
   std::vector<std::string> log_lines;

@@ -70,17 +70,17 @@ struct Block {
 // the sequencer's own clock takes over when `run` is switched on; the last
 // second comes without any transport. Notes of both dialects and automation
 // of `master`, `tempo`, `run` and `variation` are spread over it.
-std::vector<Block> scenario() {
+std::vector<Block> scenario(double rate) {
   const uint32_t sizes[] = {1, 64, 333, 512, 0, 1024, 700, 2048, 4096, 17, 1500, 999, 256, 3000};
   const double tempo = 128.0;
   const double loop_start = 4.0, loop_end = 8.0;
   double beats = 3.37;
   std::vector<Block> blocks;
   uint32_t start = 0;
-  for (std::size_t k = 0; start < 5 * kRate; ++k) {
+  for (std::size_t k = 0; start < 5 * rate; ++k) {
     Block b;
     b.frames = sizes[k % std::size(sizes)];
-    const double t = static_cast<double>(start) / kRate;
+    const double t = static_cast<double>(start) / rate;
     if (t < 4.0) {
       HostClock c;
       c.playing = t < 3.0;
@@ -91,7 +91,7 @@ std::vector<Block> scenario() {
       b.clock = c;
     }
     if (t < 3.0) {
-      beats += b.frames / kRate * tempo / 60.0;
+      beats += b.frames / rate * tempo / 60.0;
       if (beats >= loop_end) beats -= loop_end - loop_start;
     }
     switch (k) {
@@ -235,13 +235,13 @@ struct Render {
   std::vector<clap::ProcessStatus> statuses;
 };
 
-Render render_module(const std::vector<Block>& blocks, bool with_noise) {
+Render render_module(const std::vector<Block>& blocks, double rate, bool with_noise) {
   ClapModule module;
   FakeHost host;
   HostedPlugin plugin(module, host);
   Render r;
   if (!plugin.init() || !plugin.load(framed(kPatternDocument))) return r;
-  if (!plugin.activate(kRate) || !plugin.start_processing()) return r;
+  if (!plugin.activate(rate) || !plugin.start_processing()) return r;
   for (const Block& b : blocks) {
     EventList events = clap_events(b);
     if (with_noise) {
@@ -269,11 +269,11 @@ Render render_module(const std::vector<Block>& blocks, bool with_noise) {
   return r;
 }
 
-std::vector<float> render_core(const std::vector<Block>& blocks) {
+std::vector<float> render_core(const std::vector<Block>& blocks, double rate) {
   Plugin core;
   ParameterSet& params = *core.params();
   if (!load_state(params, kPatternDocument)) return {};
-  core.initialise(kRate);
+  core.initialise(rate);
   core.reset();
   std::vector<float> mono;
   for (const Block& b : blocks) {
@@ -293,10 +293,14 @@ double energy(const std::vector<float>& samples, std::size_t from, std::size_t t
   return e;
 }
 
-TEST(ClapProcess, EventsDriveTheCoreExactlyAsItsOwnInputsDo) {
-  const std::vector<Block> blocks = scenario();
-  const Render module = render_module(blocks, false);
-  const std::vector<float> core = render_core(blocks);
+// The same scenario at common and odd sample rates.
+class ClapProcess : public ::testing::TestWithParam<double> {};
+
+TEST_P(ClapProcess, EventsDriveTheCoreExactlyAsItsOwnInputsDo) {
+  const double rate = GetParam();
+  const std::vector<Block> blocks = scenario(rate);
+  const Render module = render_module(blocks, rate, false);
+  const std::vector<float> core = render_core(blocks, rate);
   ASSERT_FALSE(core.empty());
   ASSERT_EQ(module.left.size(), core.size());
 
@@ -307,27 +311,30 @@ TEST(ClapProcess, EventsDriveTheCoreExactlyAsItsOwnInputsDo) {
       break;
     }
   }
-  EXPECT_EQ(first_difference, core.size()) << "module " << module.left[first_difference]
+  ASSERT_EQ(first_difference, core.size()) << "module " << module.left[first_difference]
                                            << " core " << core[first_difference];
   EXPECT_EQ(module.right, module.left);
   for (clap::ProcessStatus s : module.statuses) EXPECT_EQ(s, clap::kProcessContinue);
 
   // The scenario is heard in each of its parts: host playback, the stopped
-  // host before `run`, the internal clock, and no transport at all.
-  const auto at = [](double seconds) { return static_cast<std::size_t>(seconds * kRate); };
+  // host after `run` is switched on, and no transport at all.
+  const auto at = [rate](double seconds) { return static_cast<std::size_t>(seconds * rate); };
   EXPECT_GT(energy(core, 0, at(3.0)), 0.0);
   EXPECT_GT(energy(core, at(3.3), at(4.0)), 0.0);
   EXPECT_GT(energy(core, at(4.1), at(5.0)), 0.0);
 }
 
-TEST(ClapProcess, ControlChangesAndOtherMidiHaveNoEffect) {
-  const std::vector<Block> blocks = scenario();
-  const Render plain = render_module(blocks, false);
-  const Render noisy = render_module(blocks, true);
+TEST_P(ClapProcess, ControlChangesAndOtherMidiHaveNoEffect) {
+  const std::vector<Block> blocks = scenario(GetParam());
+  const Render plain = render_module(blocks, GetParam(), false);
+  const Render noisy = render_module(blocks, GetParam(), true);
   ASSERT_FALSE(plain.left.empty());
   EXPECT_EQ(noisy.left, plain.left);
   EXPECT_EQ(noisy.right, plain.right);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rates, ClapProcess, ::testing::Values(44100.0, 48000.0, 96000.0, 22050.0,
+                                                               37799.5));
 
 class ClapBuffers : public ::testing::Test {
  protected:
