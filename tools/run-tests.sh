@@ -27,7 +27,7 @@ for fuzzer in build/fuzz/tests/fuzz/fuzz_*; do
   [ -x "$fuzzer" ] || continue
   corpus=$(mktemp -d)
   echo "-- $(basename "$fuzzer")"
-  "$fuzzer" -max_total_time="${ZUMBAK_FUZZ_SECONDS:-60}" -print_final_stats=1 "$corpus" 2>&1 | tail -n 3
+  "$fuzzer" -max_total_time="${ZUMBAK_FUZZ_SECONDS:-60}" -print_final_stats=1 "$corpus" 2>&1 | tail -n 5
   rm -rf "$corpus"
 done
 
