@@ -28,8 +28,11 @@ struct EnvelopeAhead {
   void restart() { read = 0; }
   float next() { return gain[read++]; }
 
-  // env as it stands after the samples read so far (read >= 1).
-  Envelope now(const Envelope& env) const { return Envelope{value_after[read - 1], env.target, env.coef}; }
+  // env as it stands after the samples read so far; before the first sample
+  // is read, env itself.
+  Envelope now(const Envelope& env) const {
+    return read == 0 ? env : Envelope{value_after[read - 1], env.target, env.coef};
+  }
 };
 
 }  // namespace zumbak
