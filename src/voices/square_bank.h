@@ -70,6 +70,11 @@ struct BankAhead {
   explicit BankAhead(const Bank& start) : bank(start) { before[0] = bank.state(); }
 
   void prepare(uint32_t n) {
+    if constexpr (requires { bank.fill(sum.data(), before.data(), n); }) {
+      bank.fill(sum.data(), before.data(), n);
+      read = 0;
+      return;
+    }
     for (uint32_t j = 0; j < n; ++j) {
       before[j] = bank.state();
       sum[j] = bank.sum();

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "voices/square_bank.h"
 
@@ -73,6 +74,48 @@ struct SquareBankSimd {
     return out;
   }
 
+  // n sums of sum() into out, with the phases before each sample into before
+  // (and the phases after the last into before[n]). Between edges every
+  // square holds at +1 or -1, so the bank first guesses from the phases how
+  // many samples stay clear of every edge, then only adds the steps for
+  // them and checks the last: within one half cycle and without a wrap the
+  // phase only grows, and the samples clear of the edges on that half form
+  // one interval, so a last sample that is clear and on the same halves as
+  // the first proves every sample between clear, with the same sum.
+  void fill(float* out, State* before, uint32_t n) {
+    uint32_t j = 0;
+    while (j < n) {
+      before[j] = state();
+      const Look first = look();
+      out[j] = sum();
+      ++j;
+      if (first.near_edge != 0 || !steps_below_one || j == n) continue;
+      const uint32_t k = clear_run(n - j);
+      if (k == 0) continue;
+      __m128 start[kVectors];
+      for (std::size_t v = 0; v < kVectors; ++v) start[v] = phase[v];
+      for (uint32_t i = 0; i + 1 < k; ++i) {
+        before[j + i] = state();
+        for (std::size_t v = 0; v < kVectors; ++v) phase[v] = _mm_add_ps(phase[v], dt[v]);
+      }
+      const Look last = look();
+      if (last.near_edge != 0 || last.upper != first.upper) {
+        for (std::size_t v = 0; v < kVectors; ++v) phase[v] = start[v];
+        for (uint32_t i = 0; i < k; ++i, ++j) {
+          before[j] = state();
+          out[j] = sum();
+        }
+        continue;
+      }
+      before[j + k - 1] = state();
+      const float held = out[j - 1];
+      for (uint32_t i = 0; i < k; ++i) out[j + i] = held;
+      advance();
+      j += k;
+    }
+    before[n] = state();
+  }
+
   // The same as SquareBank::sum(): the band-limited squares summed in index
   // order, each phase advancing after it is read.
   float sum() {
@@ -105,6 +148,56 @@ struct SquareBankSimd {
       total = s[0];
       for (std::size_t i = 1; i < N; ++i) total = total + s[i];
     }
+    advance();
+    return total;
+  }
+
+ private:
+  // Where the phases stand now: any oscillator near an edge, and which sit on
+  // their first half cycle.
+  struct Look {
+    int near_edge;
+    int upper;
+  };
+  Look look() const {
+    const __m128 half = _mm_set1_ps(0.5f);
+    Look l{0, 0};
+    for (std::size_t v = 0; v < kVectors; ++v) {
+      const __m128 p = phase[v];
+      const __m128 opposite = wrap4(_mm_add_ps(p, half));
+      const __m128 edge = _mm_or_ps(
+          _mm_or_ps(_mm_cmplt_ps(p, dt[v]), _mm_cmpgt_ps(p, one_minus_dt[v])),
+          _mm_or_ps(_mm_cmplt_ps(opposite, dt[v]), _mm_cmpgt_ps(opposite, one_minus_dt[v])));
+      l.near_edge |= _mm_movemask_ps(edge);
+      l.upper |= _mm_movemask_ps(_mm_cmplt_ps(p, half)) << (4 * v);
+    }
+    return l;
+  }
+
+  // A guess, one sample short, of how many further samples every oscillator
+  // stays clear of its next edge; at most cap.
+  uint32_t clear_run(uint32_t cap) const {
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 one = _mm_set1_ps(1.0f);
+    __m128 least = _mm_set1_ps(static_cast<float>(cap));
+    for (std::size_t v = 0; v < kVectors; ++v) {
+      const __m128 p = phase[v];
+      const __m128 upper = _mm_cmplt_ps(p, half);
+      const __m128 end = _mm_or_ps(_mm_and_ps(upper, half), _mm_andnot_ps(upper, one));
+      const __m128 steps = _mm_div_ps(_mm_sub_ps(_mm_sub_ps(end, dt[v]), p), dt[v]);
+      least = _mm_min_ps(steps, least);  // a lane without a step gives infinity or NaN: keeps least
+    }
+    alignas(16) float l[4];
+    _mm_store_ps(l, least);
+    float m = l[0];
+    for (int i = 1; i < 4; ++i) m = l[i] < m ? l[i] : m;
+    const float guess = m - 1.0f;
+    return guess >= 1.0f ? static_cast<uint32_t>(guess) : 0u;
+  }
+
+  // Each phase one step on, a completed cycle taken off.
+  void advance() {
+    const __m128 one = _mm_set1_ps(1.0f);
     if (steps_below_one) {
       // The phase steps in [0, 2): a cycle comes off only when one is complete,
       // which is rare, so the common path is a single addition.
@@ -116,10 +209,8 @@ struct SquareBankSimd {
     } else {
       for (std::size_t v = 0; v < kVectors; ++v) phase[v] = frac4(_mm_add_ps(phase[v], dt[v]));
     }
-    return total;
   }
 
- private:
   // Set bits in a four-lane mask.
   static constexpr int kBitCount[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
 

@@ -114,6 +114,48 @@ TEST(SquareBank, VectorBankMatchesTheScalarBank) {
   check(edges, pair, 1000);
 }
 
+// Run a chunk ahead, the vector bank holds its sum between edges instead of
+// testing every sample; the sums and the phases before every sample must
+// still be those of the one-at-a-time bank, at any rate and chunk length.
+TEST(SquareBank, ChunkAheadMatchesTheScalarBank) {
+#if defined(__SSE2__)
+  std::mt19937 rng(23);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  const float metal[6] = {205.3f, 304.4f, 369.6f, 522.7f, 540.0f, 800.0f};
+  constexpr uint32_t kChunk = 64;
+  auto run = [&](SquareBank<6> scalar, int samples) {
+    BankAhead<SquareBankSimd<6>, kChunk> ahead{SquareBankSimd<6>(scalar)};
+    int done = 0;
+    uint32_t length = 1;
+    while (done < samples) {
+      length = length % kChunk + 7;  // varied lengths, some of a whole chunk
+      const uint32_t n = length > kChunk ? kChunk : length;
+      ahead.prepare(n);
+      for (uint32_t j = 0; j < n; ++j, ++done) {
+        ASSERT_EQ(ahead.phases_now(), scalar.phases()) << "sample " << done;
+        ASSERT_TRUE(test::same_bits(ahead.next(), scalar.sum())) << "sample " << done;
+      }
+      ASSERT_EQ(ahead.phases_now(), scalar.phases());
+    }
+  };
+  for (float rate : {8000.0f, 22050.0f, 44100.0f, 48000.0f, 96000.0f, 192000.0f}) {
+    for (int round = 0; round < 4; ++round) {
+      SquareBank<6> six{};
+      for (int i = 0; i < 6; ++i) {
+        six.phase[i] = unit(rng);
+        six.dt[i] = metal[i] / rate;
+      }
+      run(six, 20000);
+    }
+  }
+  // Steps of every size, a still oscillator, and phases right on the edges.
+  SquareBank<6> odd{};
+  odd.phase = {0.0f, 0.5f, 1.0f, next_float_up(0.0f), 0.49999997f, 0.99999994f};
+  odd.dt = {0.0f, 0.013f, 0.3f, 0.0001f, 0.49f, 0.00731f};
+  run(odd, 20000);
+#endif
+}
+
 // Read in chunks, a sine stream gives what sine_at and frac give one sample
 // at a time, and its phase (and glide) after any number of samples read.
 TEST(SineStream, ChunksMatchOneSampleAtATime) {
