@@ -80,7 +80,7 @@ void set_up_cow_bell(DrumVoice& v, const VoiceKnobs&) {
 }
 
 struct CowBellRun : RunEnvelopes {
-  RunBank<2> bank;  // two oscillators: few enough to run beside the filter
+  Bank<2> bank;
   AttackRamp ramp;
   Biquad band;
   float rate;
@@ -94,19 +94,21 @@ struct CowBellRun : RunEnvelopes {
         rate(v.sample_rate),
         second_segment(samples(0.015f, v.sample_rate)) {}
 
+  void prepare(uint32_t n) { bank.prepare(n); }
+
   float tick(uint32_t position) {
     if (position == second_segment) {
       env_a.target = 0.0f;
       env_a.coef = time_coef(0.07f, rate);
     }
-    const float x = ramp.at(position) * (bank.sum() * 0.5f);
+    const float x = ramp.at(position) * (bank.next() * 0.5f);
     const float y = band.process(x);
     return y * env_a.next();
   }
 
   void store(DrumVoice& v) const {
     store_envelopes(v);
-    store_phases(bank.phases(), v);
+    store_phases(bank.phases_now(), v);
     v.filter_1 = band;
   }
 };
