@@ -29,6 +29,7 @@ struct SquareBankSimd {
   __m128 phase[kVectors];
   __m128 dt[kVectors];
   __m128 one_minus_dt[kVectors];
+  __m128 steps_per_unit[kVectors];  // 1 / dt, for guesses only
   bool steps_below_one = true;  // then a phase never needs more than one cycle taken off
 
   // Unused lanes sit at phase 0.25 with step 0: never near an edge, never moving.
@@ -43,6 +44,7 @@ struct SquareBankSimd {
       phase[v] = _mm_load_ps(p + 4 * v);
       dt[v] = _mm_load_ps(d + 4 * v);
       one_minus_dt[v] = _mm_sub_ps(_mm_set1_ps(1.0f), dt[v]);
+      steps_per_unit[v] = _mm_div_ps(_mm_set1_ps(1.0f), dt[v]);
     }
     for (std::size_t i = 0; i < N; ++i)
       steps_below_one = steps_below_one && bank.phase[i] >= 0.0f && bank.phase[i] <= 1.0f && bank.dt[i] >= 0.0f &&
@@ -184,7 +186,7 @@ struct SquareBankSimd {
       const __m128 p = phase[v];
       const __m128 upper = _mm_cmplt_ps(p, half);
       const __m128 end = _mm_or_ps(_mm_and_ps(upper, half), _mm_andnot_ps(upper, one));
-      const __m128 steps = _mm_div_ps(_mm_sub_ps(_mm_sub_ps(end, dt[v]), p), dt[v]);
+      const __m128 steps = _mm_mul_ps(_mm_sub_ps(_mm_sub_ps(end, dt[v]), p), steps_per_unit[v]);
       least = _mm_min_ps(steps, least);  // a lane without a step gives infinity or NaN: keeps least
     }
     alignas(16) float l[4];
