@@ -88,8 +88,8 @@ struct SquareBankSimd {
     uint32_t j = 0;
     while (j < n) {
       before[j] = state();
-      const Look first = look();
-      out[j] = sum();
+      Look first;
+      out[j] = sum(first);
       ++j;
       if (first.near_edge != 0 || !steps_below_one || j == n) continue;
       const uint32_t k = clear_run(n - j);
@@ -121,12 +121,27 @@ struct SquareBankSimd {
   // The same as SquareBank::sum(): the band-limited squares summed in index
   // order, each phase advancing after it is read.
   float sum() {
+    Look seen;
+    return sum(seen);
+  }
+
+ private:
+  // Where the phases stand now: any oscillator near an edge, and which sit on
+  // their first half cycle.
+  struct Look {
+    int near_edge;
+    int upper;
+  };
+
+  // sum(), telling also where the phases stood before the step.
+  float sum(Look& seen) {
     const __m128 one = _mm_set1_ps(1.0f);
     const __m128 half = _mm_set1_ps(0.5f);
     __m128 naive[kVectors];
     __m128 opposite[kVectors];
     int near_edge = 0;
     int positive = 0;
+    seen.upper = 0;
     for (std::size_t v = 0; v < kVectors; ++v) {
       const __m128 p = phase[v];
       const __m128 upper = _mm_cmplt_ps(p, half);
@@ -136,8 +151,11 @@ struct SquareBankSimd {
           _mm_or_ps(_mm_cmplt_ps(p, dt[v]), _mm_cmpgt_ps(p, one_minus_dt[v])),
           _mm_or_ps(_mm_cmplt_ps(opposite[v], dt[v]), _mm_cmpgt_ps(opposite[v], one_minus_dt[v])));
       near_edge |= _mm_movemask_ps(edge);
-      positive += kBitCount[static_cast<unsigned>(_mm_movemask_ps(upper)) & lane_mask(v)];
+      const int upper_lanes = _mm_movemask_ps(upper);
+      seen.upper |= upper_lanes << (4 * v);
+      positive += kBitCount[static_cast<unsigned>(upper_lanes) & lane_mask(v)];
     }
+    seen.near_edge = near_edge;
     float total;
     if (near_edge == 0) {
       total = static_cast<float>(2 * positive - static_cast<int>(N));
@@ -154,13 +172,7 @@ struct SquareBankSimd {
     return total;
   }
 
- private:
-  // Where the phases stand now: any oscillator near an edge, and which sit on
-  // their first half cycle.
-  struct Look {
-    int near_edge;
-    int upper;
-  };
+  // Where the phases stand now, as sum() sees them.
   Look look() const {
     const __m128 half = _mm_set1_ps(0.5f);
     Look l{0, 0};
