@@ -205,8 +205,7 @@ struct SquareBankSimd {
     _mm_store_ps(l, least);
     float m = l[0];
     for (int i = 1; i < 4; ++i) m = l[i] < m ? l[i] : m;
-    const float guess = m - 1.0f;
-    return guess >= 1.0f ? static_cast<uint32_t>(guess) : 0u;
+    return m >= 1.0f ? static_cast<uint32_t>(m) : 0u;
   }
 
   // Each phase one step on, a completed cycle taken off.
