@@ -6,7 +6,6 @@
 
 #include "voices/noise.h"
 #include "voices/float_math.h"
-#include "voices/fused_envelope.h"
 #include "voices/voice_run.h"
 
 namespace zumbak {
@@ -28,8 +27,6 @@ void set_up(DrumVoice& v, const VoiceKnobs& knobs) {
 
 struct Run : RunEnvelopes {
   GlidingSineStream body;
-  EnvelopeAhead body_decay;
-  EnvelopeAhead click_decay;
   Noise noise;
   Biquad click;
   uint32_t click_samples;
@@ -41,34 +38,20 @@ struct Run : RunEnvelopes {
         click(v.filter_1),
         click_samples(samples(0.01f, v.sample_rate)) {}
 
-  // The sine and its gliding pitch come a chunk at a time, and both decays
-  // step beside the pitch.
-  void prepare(uint32_t n) {
-    body.prepare(n, [this](uint32_t j) {
-      body_decay.step(env_a, j);
-      click_decay.step(env_b, j);
-    });
-    body_decay.restart();
-    click_decay.restart();
-  }
+  // The sine and its gliding pitch come a chunk at a time.
+  void prepare(uint32_t n) { body.prepare(n); }
 
   float tick(uint32_t position) {
     float y = 0.0f;
     if (position < click_samples) y = click.process(noise.next());
     const float s = body.next();
-    const float ea = body_decay.next();
-    const float eb = click_decay.next();
+    const float ea = env_a.next();
+    const float eb = env_b.next();
     return s * ea + y * eb;
-  }
-
-  bool all_settled() const {
-    return body_decay.now(env_a).settled() && click_decay.now(env_b).settled() && env_c.settled();
   }
 
   void store(DrumVoice& v) const {
     store_envelopes(v);
-    v.env_a = body_decay.now(env_a);
-    v.env_b = click_decay.now(env_b);
     v.pitch_hz = body.hz_now();
     v.phase[0] = body.phase_now();
     v.noise_state = noise.state;

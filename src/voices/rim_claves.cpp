@@ -18,7 +18,6 @@ void set_up_rim_shot(DrumVoice& v, const VoiceKnobs&) {
 struct RimShotRun : RunEnvelopes {
   SineStream low;
   SineStream high;
-  EnvelopeAhead decay;
   Biquad high_pass;
 
   explicit RimShotRun(const DrumVoice& v)
@@ -28,22 +27,18 @@ struct RimShotRun : RunEnvelopes {
         high_pass(v.filter_1) {}
 
   void prepare(uint32_t n) {
-    low.prepare(n, [this](uint32_t j) { decay.step(env_a, j); });
+    low.prepare(n);
     high.prepare(n);
-    decay.restart();
   }
 
   float tick(uint32_t) {
-    const float e = decay.next();
+    const float e = env_a.next();
     const float x = (low.next() + high.next()) * e;
     return high_pass.process(x);
   }
 
-  bool all_settled() const { return decay.now(env_a).settled() && env_b.settled() && env_c.settled(); }
-
   void store(DrumVoice& v) const {
     store_envelopes(v);
-    v.env_a = decay.now(env_a);
     v.phase[0] = low.phase_now();
     v.phase[1] = high.phase_now();
     v.filter_1 = high_pass;

@@ -2,7 +2,6 @@
 // from the low one to the high one), plus noise through a 1800 Hz high-pass
 // for the snares, as loud as snappy says. Each part decays on its own.
 
-#include "voices/fused_envelope.h"
 #include "voices/noise.h"
 #include "voices/voice_run.h"
 
@@ -24,9 +23,6 @@ void set_up(DrumVoice& v, const VoiceKnobs& knobs) {
 struct Run : RunEnvelopes {
   SineStream low;
   SineStream high;
-  EnvelopeAhead low_decay;
-  EnvelopeAhead high_decay;
-  EnvelopeAhead snares_decay;
   Noise noise;
   Biquad snares;
 
@@ -37,40 +33,25 @@ struct Run : RunEnvelopes {
         noise{v.noise_state},
         snares(v.filter_1) {}
 
-  // The three decays step beside the low sine's phase.
   void prepare(uint32_t n) {
-    low.prepare(n, [this](uint32_t j) {
-      low_decay.step(env_a, j);
-      high_decay.step(env_b, j);
-      snares_decay.step(env_c, j);
-    });
+    low.prepare(n);
     high.prepare(n);
-    low_decay.restart();
-    high_decay.restart();
-    snares_decay.restart();
   }
 
   float tick(uint32_t) {
-    const float ea = low_decay.next();
+    const float ea = env_a.next();
     const float s0 = low.next() * ea;
     const float s1 = high.next();
-    const float eb = high_decay.next();
+    const float eb = env_b.next();
     const float body = s1 * eb + s0;
     // The noise and its filter run every sample, even at snappy 0.
     const float y = snares.process(noise.next());
-    const float ec = snares_decay.next();
+    const float ec = env_c.next();
     return y * ec + body;
-  }
-
-  bool all_settled() const {
-    return low_decay.now(env_a).settled() && high_decay.now(env_b).settled() && snares_decay.now(env_c).settled();
   }
 
   void store(DrumVoice& v) const {
     store_envelopes(v);
-    v.env_a = low_decay.now(env_a);
-    v.env_b = high_decay.now(env_b);
-    v.env_c = snares_decay.now(env_c);
     v.phase[0] = low.phase_now();
     v.phase[1] = high.phase_now();
     v.noise_state = noise.state;
