@@ -47,7 +47,7 @@ int32_t process_block(Engine& engine, float* out, uint32_t n, const ParamSnapsho
       for (DrumVoice& voice : engine.voices) {
         if (voice.is_active()) voice.render_add(sum, m);
       }
-      for (uint32_t j = 0; j < m; ++j) out[i + j] = output.process(sum[j]);
+      output.process_run(sum, out + i, m);
       i += m;
     }
   }

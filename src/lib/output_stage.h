@@ -86,6 +86,11 @@ struct OutputStage {
     const float lim = peak < kLimiterQuiet ? 1.0f : limiter_gain(peak);
     return hold_unit(y * lim);
   }
+
+  // out[j] = process(sum[j]) for j < n, in order.
+  void process_run(const float* sum, float* out, uint32_t n) {
+    for (uint32_t j = 0; j < n; ++j) out[j] = process(sum[j]);
+  }
 };
 
 }  // namespace zumbak
