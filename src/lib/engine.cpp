@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "lib/note_stage.h"
+#include "voices/pool_renderer.h"
 
 namespace zumbak {
 
@@ -44,9 +45,7 @@ int32_t process_block(Engine& engine, float* out, uint32_t n, const ParamSnapsho
     while (i < next) {
       const uint32_t m = std::min(next - i, kChunk);
       std::fill_n(sum, m, 0.0f);
-      for (DrumVoice& voice : engine.voices) {
-        if (voice.is_active()) voice.render_add(sum, m);
-      }
+      render_pool(engine.voices, engine.scratch, sum, m);
       output.process_run(sum, out + i, m);
       i += m;
     }

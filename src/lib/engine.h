@@ -15,6 +15,7 @@
 #include "lib/param_snapshot.h"
 #include "lib/step_stage.h"
 #include "voices/drum_voice.h"
+#include "voices/pool_renderer.h"
 
 namespace zumbak {
 
@@ -35,6 +36,9 @@ struct Engine {
   // coef_rate. The values are those computed per block.
   MixCoefficients coef;
   float coef_rate;
+
+  // Working space of the voice passes; holds nothing between blocks.
+  PoolScratch scratch;
 };
 
 // Renders one block of n mono samples into out and returns the playing step

@@ -1,0 +1,100 @@
+#pragma once
+
+// Where each voice's parts sit when the pool renders in lanes: one table per
+// kind of part, read by the loading, the passes, the mixing formulas and the
+// storing alike. A lane number l lives in vector l / 4, lane l % 4.
+
+#include <array>
+#include <cstdint>
+
+#include "voices/drum_voice.h"
+
+namespace zumbak::pool {
+
+using K = VoiceKind;
+
+// Envelope segments: which voice, and which of env_a (0), env_b (1), env_c (2).
+struct EnvelopeLane {
+  K voice;
+  uint8_t segment;
+};
+inline constexpr std::array<EnvelopeLane, 21> kEnvelopeLanes{{
+    {K::BD, 0}, {K::BD, 1}, {K::SD, 0}, {K::SD, 1},  //
+    {K::SD, 2}, {K::CP, 0}, {K::CP, 1}, {K::MA, 0},  //
+    {K::CB, 0}, {K::CY, 0}, {K::CY, 1}, {K::OH, 0},  //
+    {K::CH, 0}, {K::RS, 0}, {K::CL, 0}, {K::LT, 0},  //
+    {K::MT, 0}, {K::HT, 0}, {K::LC, 0}, {K::MC, 0},  //
+    {K::HC, 0},
+}};
+
+// Sines: which voice, which of its phases, and its fixed frequency (0 for
+// the gliding sines of the bass drum, toms and congas).
+struct SineLane {
+  K voice;
+  uint8_t phase;
+  float fixed_hz;
+};
+inline constexpr std::array<SineLane, 12> kSineLanes{{
+    {K::BD, 0, 0.0f}, {K::SD, 0, 238.0f}, {K::SD, 1, 476.0f}, {K::RS, 0, 455.0f},  //
+    {K::RS, 1, 1667.0f}, {K::CL, 0, 2500.0f}, {K::LT, 0, 0.0f}, {K::MT, 0, 0.0f},   //
+    {K::HT, 0, 0.0f}, {K::LC, 0, 0.0f}, {K::MC, 0, 0.0f}, {K::HC, 0, 0.0f},         //
+}};
+
+// Filter sections fed by the voice's source: which voice, and which of
+// filter_1 (1), filter_2 (2), filter_3 (3). The first four take the noise
+// lanes as they stand.
+struct FilterLane {
+  K voice;
+  uint8_t section;
+};
+inline constexpr std::array<FilterLane, 9> kFirstFilterLanes{{
+    {K::BD, 1}, {K::SD, 1}, {K::CP, 1}, {K::MA, 1},  //
+    {K::RS, 1}, {K::CB, 1}, {K::CY, 1}, {K::OH, 1},  //
+    {K::CH, 1},
+}};
+
+// Sections fed by a first section of the same voice.
+inline constexpr std::array<FilterLane, 5> kSecondFilterLanes{{
+    {K::MA, 2}, {K::CY, 2}, {K::CY, 3}, {K::OH, 2},  //
+    {K::CH, 2},
+}};
+
+// Noise generators, in the order of the first filter lanes they feed.
+inline constexpr std::array<K, 4> kNoiseLanes{K::BD, K::SD, K::CP, K::MA};
+
+inline constexpr int kEnvelopeVectors = (kEnvelopeLanes.size() + 3) / 4;
+inline constexpr int kSineVectors = (kSineLanes.size() + 3) / 4;
+inline constexpr int kFirstFilterVectors = (kFirstFilterLanes.size() + 3) / 4;
+inline constexpr int kSecondFilterVectors = (kSecondFilterLanes.size() + 3) / 4;
+
+consteval int envelope_lane(K voice, int segment) {
+  for (std::size_t l = 0; l < kEnvelopeLanes.size(); ++l)
+    if (kEnvelopeLanes[l].voice == voice && kEnvelopeLanes[l].segment == segment) return static_cast<int>(l);
+  throw "no such envelope lane";
+}
+
+consteval int sine_lane(K voice, int phase) {
+  for (std::size_t l = 0; l < kSineLanes.size(); ++l)
+    if (kSineLanes[l].voice == voice && kSineLanes[l].phase == phase) return static_cast<int>(l);
+  throw "no such sine lane";
+}
+
+consteval int first_filter_lane(K voice) {
+  for (std::size_t l = 0; l < kFirstFilterLanes.size(); ++l)
+    if (kFirstFilterLanes[l].voice == voice) return static_cast<int>(l);
+  throw "no such filter lane";
+}
+
+consteval int second_filter_lane(K voice, int section) {
+  for (std::size_t l = 0; l < kSecondFilterLanes.size(); ++l)
+    if (kSecondFilterLanes[l].voice == voice && kSecondFilterLanes[l].section == section) return static_cast<int>(l);
+  throw "no such filter lane";
+}
+
+static_assert([] {
+  for (std::size_t l = 0; l < kNoiseLanes.size(); ++l)
+    if (kFirstFilterLanes[l].voice != kNoiseLanes[l]) return false;
+  return true;
+}(), "the noise lanes feed the first filter lanes of the same number");
+
+}  // namespace zumbak::pool

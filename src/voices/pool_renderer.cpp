@@ -1,0 +1,451 @@
+#include "voices/pool_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "voices/attack_ramp.h"
+#include "voices/float_math.h"
+#include "voices/lane_passes.h"
+#include "voices/square_bank.h"
+#include "voices/square_bank_simd.h"
+#include "voices/timing.h"
+
+namespace zumbak {
+namespace {
+
+using namespace pool;
+
+constexpr uint32_t kNever = UINT32_MAX;
+
+constexpr std::size_t slot(K kind) { return static_cast<std::size_t>(kind); }
+constexpr uint32_t bit(K kind) { return 1u << slot(kind); }
+
+// Lane l of a row of vectors.
+float get(const f32x4* vectors, int lane) { return reinterpret_cast<const float*>(vectors)[lane]; }
+void set(f32x4* vectors, int lane, float x) { reinterpret_cast<float*>(vectors)[lane] = x; }
+
+Envelope& segment_of(DrumVoice& v, int segment) {
+  return segment == 0 ? v.env_a : segment == 1 ? v.env_b : v.env_c;
+}
+
+Biquad& section_of(DrumVoice& v, int section) {
+  return section == 1 ? v.filter_1 : section == 2 ? v.filter_2 : v.filter_3;
+}
+
+// The envelope lane of each voice's env_a, env_b, env_c; -1 where the recipe
+// leaves the segment alone.
+constexpr std::array<std::array<int, 3>, kVoiceCount> kSegmentLanes = [] {
+  std::array<std::array<int, 3>, kVoiceCount> lanes{};
+  for (auto& l : lanes) l = {-1, -1, -1};
+  for (std::size_t l = 0; l < kEnvelopeLanes.size(); ++l)
+    lanes[slot(kEnvelopeLanes[l].voice)][kEnvelopeLanes[l].segment] = static_cast<int>(l);
+  return lanes;
+}();
+
+// The recipes' time marks at the pool's rate.
+struct Marks {
+  uint32_t quiet;         // the completion test looks only past this sample
+  uint32_t tenth;         // 10 ms: the bass drum's click ends, the clap's second strike
+  uint32_t twentieth;     // 20 ms: the clap's third strike
+  uint32_t thirtieth;     // 30 ms: the clap's fourth strike, its tail starts to fall
+  uint32_t bell_segment;  // 15 ms: the cow bell's second segment
+
+  explicit Marks(float rate)
+      : quiet(samples(0.04f, rate)),
+        tenth(samples(0.01f, rate)),
+        twentieth(samples(0.02f, rate)),
+        thirtieth(samples(0.03f, rate)),
+        bell_segment(samples(0.015f, rate)) {}
+};
+
+uint32_t until(uint32_t mark, uint32_t position) { return position < mark ? mark - position : kNever; }
+
+// What a recipe does at fixed positions, before the sample there. Returns the
+// samples until its next such position, so that a pass never spans one.
+uint32_t at_position(DrumVoice& v, const Marks& m) {
+  const uint32_t p = v.position;
+  switch (v.kind) {
+    case K::BD:
+      return until(m.tenth, p);
+    case K::CP:
+      if (p == m.tenth || p == m.twentieth || p == m.thirtieth) v.env_a.value = 1.1f * v.level;
+      if (p == m.thirtieth) v.env_b.value = 0.2f * v.level;
+      return std::min({until(m.tenth, p), until(m.twentieth, p), until(m.thirtieth, p)});
+    case K::CB:
+      if (p == m.bell_segment) {
+        v.env_a.target = 0.0f;
+        v.env_a.coef = time_coef(0.07f, v.sample_rate);
+      }
+      return until(m.bell_segment, p);
+    default:
+      return kNever;
+  }
+}
+
+static_assert(sine_lane(K::HC, 0) - sine_lane(K::LT, 0) == 5 && envelope_lane(K::HC, 0) - envelope_lane(K::LT, 0) == 5,
+              "the toms and congas sit in consecutive lanes, in slot order");
+
+// Whether a noise or filter lane steps: the bass drum's click sounds, and
+// steps its noise and filter, only during its first 10 ms.
+bool source_live(K voice, uint32_t active, const std::array<DrumVoice, kVoiceCount>& voices, const Marks& m) {
+  if ((active & bit(voice)) == 0) return false;
+  return voice != K::BD || voices[slot(K::BD)].position < m.tenth;
+}
+
+using Gains = f32x4[kEnvelopeVectors];
+
+bool settled(float value, float target) { return target == 0.0f && std::fabs(value) < 0.000001f; }
+
+// After how many of the k samples the completion test ends the voice;
+// kNever when it does not within them. With a target of 0 and a coefficient within
+// [0, 1] an envelope's magnitude never grows, so a voice that is not settled
+// after the last sample was not settled before it either.
+uint32_t completion_end(DrumVoice& v, const EnvelopeLanes<kEnvelopeVectors>& env, const Gains* gain, uint32_t k,
+                        uint32_t quiet) {
+  const uint64_t p0 = v.position;
+  if (p0 + k - 1 <= quiet) return kNever;
+  const auto& lanes = kSegmentLanes[slot(v.kind)];
+  bool monotone = true;
+  for (int s = 0; s < 3; ++s) {
+    if (lanes[s] < 0) {
+      if (!segment_of(v, s).settled()) return kNever;
+      continue;
+    }
+    const float target = get(env.target, lanes[s]);
+    const float coef = get(env.coef, lanes[s]);
+    if (target != 0.0f) return kNever;
+    monotone = monotone && coef >= 0.0f && coef <= 1.0f;
+  }
+  auto settled_after = [&](uint32_t j) {
+    for (int s = 0; s < 3; ++s)
+      if (lanes[s] >= 0 && !settled(get(gain[j + 1], lanes[s]), 0.0f)) return false;
+    return true;
+  };
+  if (monotone && !settled_after(k - 1)) return kNever;
+  const uint32_t first = p0 > quiet ? 0 : static_cast<uint32_t>(quiet + 1 - p0);
+  for (uint32_t j = first; j < k; ++j)
+    if (settled_after(j)) return j + 1;
+  return kNever;
+}
+
+#if defined(__SSE2__)
+template <std::size_t N>
+using FastBank = SquareBankSimd<N>;
+#else
+template <std::size_t N>
+using FastBank = SquareBank<N>;
+#endif
+
+// The next n sums of the voice's square bank into out, the phases moved on.
+template <std::size_t N>
+void bank_sums(DrumVoice& v, float* out, uint32_t n) {
+  SquareBank<N> start{};
+  for (std::size_t i = 0; i < N; ++i) {
+    start.phase[i] = v.phase[i];
+    start.dt[i] = v.osc_hz[i] / v.sample_rate;
+  }
+  FastBank<N> bank(start);
+  typename FastBank<N>::State before[kPoolChunk + 1];
+  if constexpr (requires { bank.fill(out, before, n); }) {
+    bank.fill(out, before, n);
+  } else {
+    for (uint32_t j = 0; j < n; ++j) out[j] = bank.sum();
+    before[n] = bank.state();
+  }
+  const auto phases = FastBank<N>::phases_of(before[n]);
+  for (std::size_t i = 0; i < N; ++i) v.phase[i] = phases[i];
+}
+
+// One pass of k samples (fewer when a voice ends earlier); returns the
+// samples rendered.
+uint32_t render_pass(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active, PoolScratch& s, float* sum,
+                     uint32_t k, const Marks& m) {
+  const float rate = voices[0].sample_rate;
+  auto live = [&](K voice) { return (active & bit(voice)) != 0; };
+  auto source = [&](K voice) { return source_live(voice, active, voices, m); };
+
+  // Envelopes first: they decide where a voice ends.
+  EnvelopeLanes<kEnvelopeVectors> env{};
+  unsigned env_live = 0;
+  for (std::size_t l = 0; l < kEnvelopeLanes.size(); ++l) {
+    const EnvelopeLane& lane = kEnvelopeLanes[l];
+    if (!live(lane.voice)) continue;
+    env_live |= 1u << (l >> 2);
+    DrumVoice& v = voices[slot(lane.voice)];
+    const Envelope& e = segment_of(v, lane.segment);
+    const int i = static_cast<int>(l);
+    set(env.value, i, e.value);
+    set(env.target, i, e.target);
+    // The clap's tail waits, unstepped, until its fourth strike.
+    const bool waiting = lane.voice == K::CP && lane.segment == 1 && v.position < m.thirtieth;
+    set(env.coef, i, waiting ? 0.0f : e.coef);
+  }
+  env.run(env_live, s.gain, k);
+
+  // The voices whose completion test fires on the pass's last sample.
+  uint32_t ends = 0;
+  for (std::size_t i = 0; i < kVoiceCount; ++i) {
+    if ((active & (1u << i)) == 0) continue;
+    const uint32_t end = completion_end(voices[i], env, s.gain, k, m.quiet);
+    if (end < k) {
+      k = end;
+      ends = 0;
+    }
+    if (end == k) ends |= 1u << i;
+  }
+
+  // Noise, straight into the first filter lanes it feeds.
+  NoiseLanes noise{};
+  bool noise_live = false;
+  for (std::size_t l = 0; l < kNoiseLanes.size(); ++l) {
+    noise_live = noise_live || source(kNoiseLanes[l]);
+    noise.state[l] = source(kNoiseLanes[l]) ? voices[slot(kNoiseLanes[l])].noise_state : 1u;
+  }
+  if (noise_live) noise.run(s.first_in, k);
+
+  // Sines.
+  SineLanes<kSineVectors> sines{};
+  unsigned sine_vectors_live = 0;
+  for (std::size_t l = 0; l < kSineLanes.size(); ++l) {
+    const SineLane& lane = kSineLanes[l];
+    if (!live(lane.voice)) continue;
+    const DrumVoice& v = voices[slot(lane.voice)];
+    const int i = static_cast<int>(l);
+    set(sines.phase, i, v.phase[lane.phase]);
+    set(sines.hz, i, lane.fixed_hz != 0.0f ? lane.fixed_hz : v.pitch_hz);
+    set(sines.target_hz, i, lane.fixed_hz != 0.0f ? lane.fixed_hz : v.pitch_target_hz);
+    set(sines.coef, i, lane.fixed_hz != 0.0f ? 0.0f : v.pitch_coef);
+    sine_vectors_live |= 1u << (i >> 2);
+  }
+  // The sines of every vector with a sounding lane (a silent lane alongside
+  // costs its sine, which is cheaper than sorting the lanes out).
+  if (sine_vectors_live != 0) {
+    f32x4* arguments[kSineVectors];
+    for (int q = 0; q < kSineVectors; ++q) arguments[q] = s.sine_argument[q];
+    sines.run(sine_vectors_live, rate, arguments, k);
+    for (int q = 0; q < kSineVectors; ++q) {
+      if ((sine_vectors_live & (1u << q)) == 0) continue;
+      sin_f_batch(reinterpret_cast<const float*>(s.sine_argument[q]), reinterpret_cast<float*>(s.sine[q]), 4 * k);
+    }
+  }
+  auto sine = [&](uint32_t j, int lane) { return reinterpret_cast<const float*>(s.sine[lane >> 2])[4 * j + (lane & 3)]; };
+  auto gain = [&](uint32_t j, int lane) { return get(s.gain[j], lane); };
+
+  // The sources of the other first sections.
+  const AttackRamp ramp(rate);
+  const uint32_t p_of[kVoiceCount] = {
+      voices[0].position,  voices[1].position,  voices[2].position,  voices[3].position,
+      voices[4].position,  voices[5].position,  voices[6].position,  voices[7].position,
+      voices[8].position,  voices[9].position,  voices[10].position, voices[11].position,
+      voices[12].position, voices[13].position, voices[14].position, voices[15].position,
+  };
+  if (active & bit(K::RS)) {
+    constexpr int low = sine_lane(K::RS, 0), high = sine_lane(K::RS, 1), e = envelope_lane(K::RS, 0);
+    constexpr int f = first_filter_lane(K::RS);
+    for (uint32_t j = 0; j < k; ++j) set(s.first_in[j], f, (sine(j, low) + sine(j, high)) * gain(j, e));
+  }
+  if (active & bit(K::CB)) {
+    constexpr int f = first_filter_lane(K::CB);
+    bank_sums<2>(voices[slot(K::CB)], s.bank, k);
+    const uint32_t p = p_of[slot(K::CB)];
+    for (uint32_t j = 0; j < k; ++j) set(s.first_in[j], f, ramp.at(p + j) * (s.bank[j] * 0.5f));
+  }
+  for (K metal : {K::CY, K::OH, K::CH}) {
+    if ((active & bit(metal)) == 0) continue;
+    const int f = metal == K::CY ? first_filter_lane(K::CY) : metal == K::OH ? first_filter_lane(K::OH)
+                                                                             : first_filter_lane(K::CH);
+    bank_sums<6>(voices[slot(metal)], s.bank, k);
+    const uint32_t p = p_of[slot(metal)];
+    for (uint32_t j = 0; j < k; ++j) set(s.first_in[j], f, ramp.at(p + j) * (s.bank[j] / 6.0f));
+  }
+
+  // Filter sections, first those fed by the sources, then those fed by them.
+  BiquadLanes<kFirstFilterVectors> first{};
+  BiquadLanes<kSecondFilterVectors> second{};
+  auto load = [&](auto& lanes, const auto& table) {
+    unsigned live_vectors = 0;
+    for (std::size_t l = 0; l < table.size(); ++l) {
+      if (!source(table[l].voice)) continue;
+      live_vectors |= 1u << (l >> 2);
+      const Biquad& b = section_of(voices[slot(table[l].voice)], table[l].section);
+      const int i = static_cast<int>(l);
+      set(lanes.a1, i, b.a1);
+      set(lanes.a2, i, b.a2);
+      set(lanes.b0, i, b.b0);
+      set(lanes.b1, i, b.b1);
+      set(lanes.b2, i, b.b2);
+      set(lanes.x1, i, b.x1);
+      set(lanes.x2, i, b.x2);
+      set(lanes.y1, i, b.y1);
+      set(lanes.y2, i, b.y2);
+    }
+    return live_vectors;
+  };
+  auto store = [&](const auto& lanes, const auto& table) {
+    for (std::size_t l = 0; l < table.size(); ++l) {
+      if (!source(table[l].voice)) continue;
+      Biquad& b = section_of(voices[slot(table[l].voice)], table[l].section);
+      const int i = static_cast<int>(l);
+      b.x1 = get(lanes.x1, i);
+      b.x2 = get(lanes.x2, i);
+      b.y1 = get(lanes.y1, i);
+      b.y2 = get(lanes.y2, i);
+    }
+  };
+  const unsigned first_live = load(first, kFirstFilterLanes);
+  first.run(first_live, s.first_in, s.first_out, k);
+  for (std::size_t l = 0; l < kSecondFilterLanes.size(); ++l) {
+    if (!source(kSecondFilterLanes[l].voice)) continue;
+    const int from = [&] {
+      for (std::size_t f = 0; f < kFirstFilterLanes.size(); ++f)
+        if (kFirstFilterLanes[f].voice == kSecondFilterLanes[l].voice) return static_cast<int>(f);
+      return 0;
+    }();
+    for (uint32_t j = 0; j < k; ++j) set(s.second_in[j], static_cast<int>(l), get(s.first_out[j], from));
+  }
+  const unsigned second_live = load(second, kSecondFilterLanes);
+  second.run(second_live, s.second_in, s.second_out, k);
+  auto out1 = [&](uint32_t j, int lane) { return get(s.first_out[j], lane); };
+  auto out2 = [&](uint32_t j, int lane) { return get(s.second_out[j], lane); };
+
+  // Each voice's sample from its lanes, added in slot order.
+  for (std::size_t i = 0; i < kVoiceCount; ++i) {
+    if ((active & (1u << i)) == 0) continue;
+    const uint32_t p = p_of[i];
+    switch (static_cast<K>(i)) {
+      case K::BD: {
+        constexpr int sn = sine_lane(K::BD, 0), a = envelope_lane(K::BD, 0), b = envelope_lane(K::BD, 1);
+        constexpr int f = first_filter_lane(K::BD);
+        const bool click = p < m.tenth;
+        for (uint32_t j = 0; j < k; ++j) {
+          const float y = click ? out1(j, f) : 0.0f;
+          sum[j] += sine(j, sn) * gain(j, a) + y * gain(j, b);
+        }
+        break;
+      }
+      case K::SD: {
+        constexpr int low = sine_lane(K::SD, 0), high = sine_lane(K::SD, 1);
+        constexpr int a = envelope_lane(K::SD, 0), b = envelope_lane(K::SD, 1), c = envelope_lane(K::SD, 2);
+        constexpr int f = first_filter_lane(K::SD);
+        for (uint32_t j = 0; j < k; ++j) {
+          const float s0 = sine(j, low) * gain(j, a);
+          const float body = sine(j, high) * gain(j, b) + s0;
+          sum[j] += out1(j, f) * gain(j, c) + body;
+        }
+        break;
+      }
+      case K::LT:
+      case K::MT:
+      case K::HT:
+      case K::LC:
+      case K::MC:
+      case K::HC: {
+        const int sn = sine_lane(K::LT, 0) + static_cast<int>(i - slot(K::LT));
+        const int e = envelope_lane(K::LT, 0) + static_cast<int>(i - slot(K::LT));
+        for (uint32_t j = 0; j < k; ++j) sum[j] += sine(j, sn) * gain(j, e);
+        break;
+      }
+      case K::RS: {
+        constexpr int f = first_filter_lane(K::RS);
+        for (uint32_t j = 0; j < k; ++j) sum[j] += out1(j, f);
+        break;
+      }
+      case K::CL: {
+        constexpr int sn = sine_lane(K::CL, 0), e = envelope_lane(K::CL, 0);
+        for (uint32_t j = 0; j < k; ++j) sum[j] += sine(j, sn) * gain(j, e);
+        break;
+      }
+      case K::CP: {
+        constexpr int a = envelope_lane(K::CP, 0), b = envelope_lane(K::CP, 1), f = first_filter_lane(K::CP);
+        const DrumVoice& v = voices[i];
+        if (p < m.thirtieth) {
+          // The tail rises linearly over the first 30 ms.
+          for (uint32_t j = 0; j < k; ++j) {
+            const float tail = (v.level * 0.2f) * static_cast<float>(p + j) / static_cast<float>(m.thirtieth);
+            sum[j] += (tail + gain(j, a)) * out1(j, f);
+          }
+        } else {
+          for (uint32_t j = 0; j < k; ++j) sum[j] += (gain(j, b) + gain(j, a)) * out1(j, f);
+        }
+        break;
+      }
+      case K::MA: {
+        constexpr int e = envelope_lane(K::MA, 0), f = second_filter_lane(K::MA, 2);
+        for (uint32_t j = 0; j < k; ++j) sum[j] += out2(j, f) * gain(j, e);
+        break;
+      }
+      case K::CB: {
+        constexpr int e = envelope_lane(K::CB, 0), f = first_filter_lane(K::CB);
+        for (uint32_t j = 0; j < k; ++j) sum[j] += out1(j, f) * gain(j, e);
+        break;
+      }
+      case K::CY: {
+        constexpr int a = envelope_lane(K::CY, 0), b = envelope_lane(K::CY, 1);
+        constexpr int band = second_filter_lane(K::CY, 2), high = second_filter_lane(K::CY, 3);
+        for (uint32_t j = 0; j < k; ++j) sum[j] += gain(j, a) * out2(j, band) + gain(j, b) * out2(j, high);
+        break;
+      }
+      case K::OH:
+      case K::CH: {
+        const int e = i == slot(K::OH) ? envelope_lane(K::OH, 0) : envelope_lane(K::CH, 0);
+        const int f = i == slot(K::OH) ? second_filter_lane(K::OH, 2) : second_filter_lane(K::CH, 2);
+        for (uint32_t j = 0; j < k; ++j) sum[j] += out2(j, f) * gain(j, e);
+        break;
+      }
+    }
+  }
+
+  // Back into the voices.
+  for (std::size_t l = 0; l < kEnvelopeLanes.size(); ++l) {
+    if (!live(kEnvelopeLanes[l].voice)) continue;
+    segment_of(voices[slot(kEnvelopeLanes[l].voice)], kEnvelopeLanes[l].segment).value =
+        get(s.gain[k], static_cast<int>(l));
+  }
+  for (std::size_t l = 0; l < kNoiseLanes.size(); ++l)
+    if (source(kNoiseLanes[l])) voices[slot(kNoiseLanes[l])].noise_state = noise.state[l];
+  for (std::size_t l = 0; l < kSineLanes.size(); ++l) {
+    const SineLane& lane = kSineLanes[l];
+    if (!live(lane.voice)) continue;
+    DrumVoice& v = voices[slot(lane.voice)];
+    v.phase[lane.phase] = get(sines.phase, static_cast<int>(l));
+    if (lane.fixed_hz == 0.0f) v.pitch_hz = get(sines.hz, static_cast<int>(l));
+  }
+  store(first, kFirstFilterLanes);
+  store(second, kSecondFilterLanes);
+  for (std::size_t i = 0; i < kVoiceCount; ++i) {
+    if ((active & (1u << i)) == 0) continue;
+    voices[i].position += k;
+    if (ends & (1u << i)) voices[i].length = 0;
+  }
+  return k;
+}
+
+}  // namespace
+
+void render_pool(std::array<DrumVoice, kVoiceCount>& voices, PoolScratch& scratch, float* sum, uint32_t n) {
+  const float rate = voices[0].sample_rate;
+  // Lane phases wrap by an integer conversion, exact while a phase plus its
+  // step stays far below 2^31 cycles: any rate from 1 Hz up keeps them so.
+  if (!(rate >= 1.0f)) {
+    for (DrumVoice& v : voices)
+      if (v.is_active()) v.render_add(sum, n);
+    return;
+  }
+  const Marks marks(rate);
+  uint32_t done = 0;
+  while (done < n) {
+    uint32_t k = std::min(n - done, kPoolChunk);
+    uint32_t active = 0;
+    for (std::size_t i = 0; i < kVoiceCount; ++i) {
+      DrumVoice& v = voices[i];
+      if (!v.is_active()) continue;
+      active |= 1u << i;
+      k = std::min({k, v.length - v.position, at_position(v, marks)});
+    }
+    if (active == 0) return;
+    done += render_pass(voices, active, scratch, sum + done, k, marks);
+  }
+}
+
+}  // namespace zumbak

@@ -1,0 +1,42 @@
+#pragma once
+
+// The whole pool rendered over a run of samples. The voices' parts step side
+// by side in lanes (pool_lanes.h says which part sits where): all envelopes
+// together, all filter sections of one depth together, the noise generators
+// together, the sines together. Each voice's sample is then formed from its
+// lanes by its recipe's formula and added into the sum in slot order, so the
+// sum is bit for bit what sixteen calls of next_sample() per sample give.
+//
+// Threading: audio thread only. Nothing here allocates, locks or throws.
+
+#include <array>
+#include <cstdint>
+
+#include "voices/drum_voice.h"
+#include "voices/lanes.h"
+#include "voices/pool_lanes.h"
+
+namespace zumbak {
+
+// Samples rendered per pass.
+inline constexpr uint32_t kPoolChunk = 64;
+
+// Working space for the passes. Held by the engine so that nothing is
+// cleared or allocated per block; lanes of silent voices keep stale but
+// finite values that are never read back.
+struct PoolScratch {
+  f32x4 gain[kPoolChunk + 1][pool::kEnvelopeVectors]{};
+  f32x4 sine_argument[pool::kSineVectors][kPoolChunk]{};
+  f32x4 sine[pool::kSineVectors][kPoolChunk]{};
+  f32x4 first_in[kPoolChunk][pool::kFirstFilterVectors]{};
+  f32x4 first_out[kPoolChunk][pool::kFirstFilterVectors]{};
+  f32x4 second_in[kPoolChunk][pool::kSecondFilterVectors]{};
+  f32x4 second_out[kPoolChunk][pool::kSecondFilterVectors]{};
+  float bank[kPoolChunk]{};
+};
+
+// sum[i] += the next n samples of every active voice, in slot order; the
+// voices advance exactly as n calls of next_sample() each would move them.
+void render_pool(std::array<DrumVoice, kVoiceCount>& voices, PoolScratch& scratch, float* sum, uint32_t n);
+
+}  // namespace zumbak
