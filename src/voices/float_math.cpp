@@ -1,36 +1,197 @@
 #include "voices/float_math.h"
 
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__)
+#define ZUMBAK_SINE_KERNELS 1
+#include <immintrin.h>
+#else
+#define ZUMBAK_SINE_KERNELS 0
+#endif
+
 namespace zumbak {
 
 namespace {
 
-#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__)
-#define ZUMBAK_SINE_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define ZUMBAK_SINE_CLONES
-#endif
-
-// The table path for arguments known to be in [0, kTableLimit): a plain loop
-// the compiler vectorises. Every lane does the scalar operations exactly.
-ZUMBAK_SINE_CLONES
-void table_sine_batch(const float* __restrict x, float* __restrict out, uint32_t n) {
-  for (uint32_t i = 0; i < n; ++i) out[i] = static_cast<float>(float_math_detail::table_sine(x[i]));
-}
-
-#undef ZUMBAK_SINE_CLONES
-
-}  // namespace
-
-void sin_f_batch(const float* x, float* out, uint32_t n) {
+// The portable batch: the table path for arguments known to be in
+// [0, kTableLimit) is a plain loop the compiler vectorises (every lane does
+// the scalar operations exactly); anything else goes value by value.
+void sine_batch_portable(const float* __restrict x, float* __restrict out, uint32_t n) {
   unsigned in_table = 1;
   for (uint32_t i = 0; i < n; ++i)
     in_table &= static_cast<unsigned>(x[i] >= 0.0f) & static_cast<unsigned>(x[i] < 32768.0f);
   if (in_table != 0) {
-    table_sine_batch(x, out, n);
+    for (uint32_t i = 0; i < n; ++i) out[i] = static_cast<float>(float_math_detail::table_sine(x[i]));
     return;
   }
   for (uint32_t i = 0; i < n; ++i) out[i] = sin_f(x[i]);
 }
+
+#if ZUMBAK_SINE_KERNELS
+
+// The vector kernels, for arguments from +0 to 6.2831855 (the float nearest
+// 2 pi, just above it; kCycleEndBits is its bit pattern). In double precision with fused multiply-adds:
+//   k = round(x / pi), r = x - k pi (pi in two parts, the first product and
+//   difference exact), sin x = (-1)^k sin r with |r| <= pi/2,
+//   sin r = r + r^3 P(r^2), P below.
+// That double result is within 930 units of its last place of the true sine
+// (P's own error at most 920, the roundings fewer than 5).
+// Where it lies within kGuardUlps of a point halfway between two floats,
+// its rounding could differ from the true sine's, and that lane (like any
+// argument outside the range) takes the scalar sin_f instead: about one lane
+// in 65000. Every other lane rounds to the correctly rounded float, which is
+// exactly what sin_f gives there (both checked exhaustively).
+constexpr uint32_t kCycleEndBits = 0x40C90FDBu;
+constexpr double kInvPi = 1.0 / float_math_detail::kPi;
+constexpr double kPiHigh = 3.141592653589793116;  // nearest double to pi
+constexpr double kPiLow = 1.2246467991473532e-16;  // pi - kPiHigh
+// Adding 1.5 x 2^52 rounds a double below 2^51 to an integer, left in the
+// low bits of the sum.
+constexpr double kRoundShift = 6755399441055744.0;
+// The 29 low bits of a double are what rounding to float drops; a float
+// midpoint has them at 2^28.
+constexpr int64_t kDroppedMask = (int64_t{1} << 29) - 1;
+constexpr int64_t kGuardUlps = 4096;
+constexpr int64_t kGuardShift = kGuardUlps - (int64_t{1} << 28);
+
+// P: the polynomial of degree 5 in r^2 that keeps the relative error of
+// r + r^3 P(r^2) against sin r smallest over [0, pi/2] (Remez exchange, at
+// 60 digits), its coefficients rounded to double: at most 1.02e-13, 920 units.
+constexpr double kP0 = -0.1666666666665656;
+constexpr double kP1 = 0.008333333328035951;
+constexpr double kP2 = -0.00019841267840711144;
+constexpr double kP3 = 2.7557033925081365e-06;
+constexpr double kP4 = -2.5032936197924815e-08;
+constexpr double kP5 = 1.5444689710964236e-10;
+
+static_assert(sizeof(float) == 4 && sizeof(double) == 8);
+
+// GCC 12's AVX-512 intrinsics start their results from a deliberately
+// undefined register, which its flow analysis reports.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+__attribute__((target("avx512f"))) void sine_batch_avx512(const float* x, float* out, uint32_t n) {
+  const __m512d inv_pi = _mm512_set1_pd(kInvPi);
+  const __m512d round_shift = _mm512_set1_pd(kRoundShift);
+  const __m512d pi_high = _mm512_set1_pd(kPiHigh);
+  const __m512d pi_low = _mm512_set1_pd(kPiLow);
+  const __m512i cycle_end = _mm512_set1_epi32(static_cast<int>(kCycleEndBits));
+  const __m512i dropped = _mm512_set1_epi64(kDroppedMask);
+  const __m512i guard_shift = _mm512_set1_epi64(kGuardShift);
+  const __m512i guard_width = _mm512_set1_epi64(2 * kGuardUlps);
+  for (uint32_t i = 0; i < n; i += 8) {
+    const uint32_t left = n - i;
+    const __mmask16 lanes = static_cast<__mmask16>(left >= 8 ? 0xFFu : (1u << left) - 1u);
+    const __m512 xs = _mm512_maskz_loadu_ps(lanes, x + i);
+    const __mmask16 in_range = _mm512_cmple_epu32_mask(_mm512_castps_si512(xs), cycle_end);
+    const __m512d d = _mm512_cvtps_pd(_mm512_castps512_ps256(xs));
+    const __m512d shifted = _mm512_fmadd_pd(d, inv_pi, round_shift);
+    const __m512d k = _mm512_sub_pd(shifted, round_shift);
+    __m512d r = _mm512_fnmadd_pd(k, pi_high, d);
+    r = _mm512_fnmadd_pd(k, pi_low, r);
+    // (-1)^k: the low bit of k, moved to the sign.
+    r = _mm512_castsi512_pd(
+        _mm512_xor_si512(_mm512_castpd_si512(r), _mm512_slli_epi64(_mm512_castpd_si512(shifted), 63)));
+    const __m512d z = _mm512_mul_pd(r, r);
+    __m512d p = _mm512_fmadd_pd(_mm512_set1_pd(kP5), z, _mm512_set1_pd(kP4));
+    p = _mm512_fmadd_pd(p, z, _mm512_set1_pd(kP3));
+    p = _mm512_fmadd_pd(p, z, _mm512_set1_pd(kP2));
+    p = _mm512_fmadd_pd(p, z, _mm512_set1_pd(kP1));
+    p = _mm512_fmadd_pd(p, z, _mm512_set1_pd(kP0));
+    const __m512d y = _mm512_fmadd_pd(_mm512_mul_pd(r, z), p, r);
+    const __m512i low = _mm512_and_si512(_mm512_add_epi64(_mm512_castpd_si512(y), guard_shift), dropped);
+    const __mmask8 near_midpoint = _mm512_cmplt_epu64_mask(low, guard_width);
+    _mm512_mask_storeu_ps(out + i, lanes, _mm512_castps256_ps512(_mm512_cvtpd_ps(y)));
+    const unsigned redo = (static_cast<unsigned>(near_midpoint) | (~static_cast<unsigned>(in_range) & 0xFFu)) & lanes;
+    if (__builtin_expect(redo != 0, 0)) {
+      for (uint32_t j = 0; j < 8; ++j)
+        if ((redo >> j) & 1u) out[i + j] = sin_f(x[i + j]);
+    }
+  }
+}
+
+#pragma GCC diagnostic pop
+
+__attribute__((target("avx2,fma"))) void sine_batch_avx2(const float* x, float* out, uint32_t n) {
+  const __m256d inv_pi = _mm256_set1_pd(kInvPi);
+  const __m256d round_shift = _mm256_set1_pd(kRoundShift);
+  const __m256d pi_high = _mm256_set1_pd(kPiHigh);
+  const __m256d pi_low = _mm256_set1_pd(kPiLow);
+  const __m128i cycle_end = _mm_set1_epi32(static_cast<int>(kCycleEndBits));
+  const __m256i dropped = _mm256_set1_epi64x(kDroppedMask);
+  const __m256i guard_shift = _mm256_set1_epi64x(kGuardShift);
+  const __m256i guard_width = _mm256_set1_epi64x(2 * kGuardUlps);
+  const __m128i lane_index = _mm_setr_epi32(0, 1, 2, 3);
+  for (uint32_t i = 0; i < n; i += 4) {
+    const uint32_t left = n - i;
+    const __m128i lanes = _mm_cmpgt_epi32(_mm_set1_epi32(static_cast<int>(left < 4 ? left : 4)), lane_index);
+    const __m128 xs = _mm_maskload_ps(x + i, lanes);
+    const __m128i bits = _mm_castps_si128(xs);
+    const __m128i in_range = _mm_cmpeq_epi32(_mm_min_epu32(bits, cycle_end), bits);
+    const __m256d d = _mm256_cvtps_pd(xs);
+    const __m256d shifted = _mm256_fmadd_pd(d, inv_pi, round_shift);
+    const __m256d k = _mm256_sub_pd(shifted, round_shift);
+    __m256d r = _mm256_fnmadd_pd(k, pi_high, d);
+    r = _mm256_fnmadd_pd(k, pi_low, r);
+    r = _mm256_castsi256_pd(
+        _mm256_xor_si256(_mm256_castpd_si256(r), _mm256_slli_epi64(_mm256_castpd_si256(shifted), 63)));
+    const __m256d z = _mm256_mul_pd(r, r);
+    __m256d p = _mm256_fmadd_pd(_mm256_set1_pd(kP5), z, _mm256_set1_pd(kP4));
+    p = _mm256_fmadd_pd(p, z, _mm256_set1_pd(kP3));
+    p = _mm256_fmadd_pd(p, z, _mm256_set1_pd(kP2));
+    p = _mm256_fmadd_pd(p, z, _mm256_set1_pd(kP1));
+    p = _mm256_fmadd_pd(p, z, _mm256_set1_pd(kP0));
+    const __m256d y = _mm256_fmadd_pd(_mm256_mul_pd(r, z), p, r);
+    const __m256i low = _mm256_and_si256(_mm256_add_epi64(_mm256_castpd_si256(y), guard_shift), dropped);
+    const __m256i near_midpoint = _mm256_cmpgt_epi64(guard_width, low);
+    _mm_maskstore_ps(out + i, lanes, _mm256_cvtpd_ps(y));
+    const unsigned redo = (static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(near_midpoint))) |
+                           (~static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(in_range))) & 0xFu)) &
+                          static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(lanes)));
+    if (__builtin_expect(redo != 0, 0)) {
+      for (uint32_t j = 0; j < 4; ++j)
+        if ((redo >> j) & 1u) out[i + j] = sin_f(x[i + j]);
+    }
+  }
+}
+
+using SineBatchFn = void(const float*, float*, uint32_t);
+
+// Chosen once, when the library is loaded.
+extern "C" SineBatchFn* zumbak_pick_sine_batch() {
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f")) return sine_batch_avx512;
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return sine_batch_avx2;
+  return sine_batch_portable;
+}
+
+#endif
+
+}  // namespace
+
+#if ZUMBAK_SINE_KERNELS
+void sin_f_batch(const float* x, float* out, uint32_t n) __attribute__((ifunc("zumbak_pick_sine_batch")));
+#else
+void sin_f_batch(const float* x, float* out, uint32_t n) { sine_batch_portable(x, out, n); }
+#endif
+
+namespace float_math_detail {
+
+std::span<const SineBatchKernel> sine_batch_kernels() {
+  static const auto kernels = [] {
+    std::array<SineBatchKernel, 3> list{};
+    uint32_t count = 0;
+    list[count++] = {"portable", sine_batch_portable};
+#if ZUMBAK_SINE_KERNELS
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) list[count++] = {"avx2", sine_batch_avx2};
+    if (__builtin_cpu_supports("avx512f")) list[count++] = {"avx512", sine_batch_avx512};
+#endif
+    return std::pair{list, count};
+  }();
+  return {kernels.first.data(), kernels.second};
+}
+
+}  // namespace float_math_detail
 
 float exp_f(float x) { return static_cast<float>(std::exp(static_cast<double>(x))); }
 

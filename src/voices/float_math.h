@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <span>
 
 namespace zumbak {
 
@@ -112,8 +113,23 @@ inline float cos_f(float x) {
   return static_cast<float>(std::cos(d));
 }
 
-// out[i] = sin_f(x[i]) for i < n, several at a time.
+// out[i] = sin_f(x[i]) for i < n, several at a time. Arguments from 0 to
+// 6.2831855 take the fastest vector kernel the processor has; every kernel
+// gives exactly sin_f's results.
 void sin_f_batch(const float* x, float* out, uint32_t n);
+
+namespace float_math_detail {
+
+struct SineBatchKernel {
+  const char* name;
+  void (*run)(const float* x, float* out, uint32_t n);
+};
+
+// Every batch kernel this processor can run, the portable one first, so that
+// checks can compare each with sin_f (sin_f_batch uses the last).
+std::span<const SineBatchKernel> sine_batch_kernels();
+
+}  // namespace float_math_detail
 
 // Set-up only (once per trigger or design), so out of line.
 float exp_f(float x);
