@@ -62,10 +62,10 @@ inline constexpr std::array<FilterLane, 5> kSecondFilterLanes{{
 // Noise generators, in the order of the first filter lanes they feed.
 inline constexpr std::array<K, 4> kNoiseLanes{K::BD, K::SD, K::CP, K::MA};
 
-inline constexpr int kEnvelopeVectors = (kEnvelopeLanes.size() + 3) / 4;
-inline constexpr int kSineVectors = (kSineLanes.size() + 3) / 4;
-inline constexpr int kFirstFilterVectors = (kFirstFilterLanes.size() + 3) / 4;
-inline constexpr int kSecondFilterVectors = (kSecondFilterLanes.size() + 3) / 4;
+inline constexpr int kEnvelopeVectors = (kEnvelopeLanes.size() + kLaneWidth - 1) / kLaneWidth;
+inline constexpr int kSineVectors = (kSineLanes.size() + kLaneWidth - 1) / kLaneWidth;
+inline constexpr int kFirstFilterVectors = (kFirstFilterLanes.size() + kLaneWidth - 1) / kLaneWidth;
+inline constexpr int kSecondFilterVectors = (kSecondFilterLanes.size() + kLaneWidth - 1) / kLaneWidth;
 
 consteval int envelope_lane(K voice, int segment) {
   for (std::size_t l = 0; l < kEnvelopeLanes.size(); ++l)

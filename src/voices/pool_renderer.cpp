@@ -11,6 +11,12 @@
 #include "voices/square_bank_simd.h"
 #include "voices/timing.h"
 
+// Lane vectors travel between the inlined helpers of this file only, in
+// whatever registers the clone being compiled has.
+#if defined(__GNUC__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 namespace zumbak {
 namespace {
 
@@ -22,8 +28,19 @@ constexpr std::size_t slot(K kind) { return static_cast<std::size_t>(kind); }
 constexpr uint32_t bit(K kind) { return 1u << slot(kind); }
 
 // Lane l of a row of vectors.
-float get(const f32x4* vectors, int lane) { return reinterpret_cast<const float*>(vectors)[lane]; }
-void set(f32x4* vectors, int lane, float x) { reinterpret_cast<float*>(vectors)[lane] = x; }
+float get(const f32v* vectors, int lane) { return reinterpret_cast<const float*>(vectors)[lane]; }
+void set(f32v* vectors, int lane, float x) { reinterpret_cast<float*>(vectors)[lane] = x; }
+
+// out[j] = lane `lane` of rows[j], for j < n. Kept a plain loop: a
+// vectorised strided copy costs more than it saves.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-vectorize")))
+#endif
+void copy_lane(const f32v* rows, int lane, float* out, uint32_t n) {
+  const float* from = reinterpret_cast<const float*>(rows) + lane;
+#pragma GCC unroll 8
+  for (uint32_t j = 0; j < n; ++j) out[j] = from[kLaneWidth * j];
+}
 
 Envelope& segment_of(DrumVoice& v, int segment) {
   return segment == 0 ? v.env_a : segment == 1 ? v.env_b : v.env_c;
@@ -93,7 +110,7 @@ bool source_live(K voice, uint32_t active, const std::array<DrumVoice, kVoiceCou
   return voice != K::BD || voices[slot(K::BD)].position < m.tenth;
 }
 
-using Gains = f32x4[kEnvelopeVectors];
+using Gains = f32v[kEnvelopeVectors];
 
 bool settled(float value, float target) { return target == 0.0f && std::fabs(value) < 0.000001f; }
 
@@ -159,6 +176,9 @@ void bank_sums(DrumVoice& v, float* out, uint32_t n) {
 
 // One pass of k samples (fewer when a voice ends earlier); returns the
 // samples rendered.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 uint32_t render_pass(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active, PoolScratch& s, float* sum,
                      uint32_t k, const Marks& m) {
   const float rate = voices[0].sample_rate;
@@ -171,7 +191,7 @@ uint32_t render_pass(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active
   for (std::size_t l = 0; l < kEnvelopeLanes.size(); ++l) {
     const EnvelopeLane& lane = kEnvelopeLanes[l];
     if (!live(lane.voice)) continue;
-    env_live |= 1u << (l >> 2);
+    env_live |= 1u << (l / kLaneWidth);
     DrumVoice& v = voices[slot(lane.voice)];
     const Envelope& e = segment_of(v, lane.segment);
     const int i = static_cast<int>(l);
@@ -216,20 +236,24 @@ uint32_t render_pass(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active
     set(sines.hz, i, lane.fixed_hz != 0.0f ? lane.fixed_hz : v.pitch_hz);
     set(sines.target_hz, i, lane.fixed_hz != 0.0f ? lane.fixed_hz : v.pitch_target_hz);
     set(sines.coef, i, lane.fixed_hz != 0.0f ? 0.0f : v.pitch_coef);
-    sine_vectors_live |= 1u << (i >> 2);
+    sine_vectors_live |= 1u << (i / kLaneWidth);
   }
-  // The sines of every vector with a sounding lane (a silent lane alongside
-  // costs its sine, which is cheaper than sorting the lanes out).
+  // The sounding sines' arguments, one row per sine, then all their sines in
+  // one batch.
+  int sine_row[kSineLanes.size()];
+  uint32_t rows = 0;
   if (sine_vectors_live != 0) {
-    f32x4* arguments[kSineVectors];
+    f32v* arguments[kSineVectors];
     for (int q = 0; q < kSineVectors; ++q) arguments[q] = s.sine_argument[q];
     sines.run(sine_vectors_live, rate, arguments, k);
-    for (int q = 0; q < kSineVectors; ++q) {
-      if ((sine_vectors_live & (1u << q)) == 0) continue;
-      sin_f_batch(reinterpret_cast<const float*>(s.sine_argument[q]), reinterpret_cast<float*>(s.sine[q]), 4 * k);
+    for (std::size_t l = 0; l < kSineLanes.size(); ++l) {
+      if (!live(kSineLanes[l].voice)) continue;
+      copy_lane(s.sine_argument[l / kLaneWidth], static_cast<int>(l % kLaneWidth), s.sine_row_argument + rows * k, k);
+      sine_row[l] = static_cast<int>(rows++);
     }
+    sin_f_batch(s.sine_row_argument, s.sine_row, rows * k);
   }
-  auto sine = [&](uint32_t j, int lane) { return reinterpret_cast<const float*>(s.sine[lane >> 2])[4 * j + (lane & 3)]; };
+  auto sine = [&](uint32_t j, int lane) { return s.sine_row[static_cast<uint32_t>(sine_row[lane]) * k + j]; };
   auto gain = [&](uint32_t j, int lane) { return get(s.gain[j], lane); };
 
   // The sources of the other first sections.
@@ -267,7 +291,7 @@ uint32_t render_pass(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active
     unsigned live_vectors = 0;
     for (std::size_t l = 0; l < table.size(); ++l) {
       if (!source(table[l].voice)) continue;
-      live_vectors |= 1u << (l >> 2);
+      live_vectors |= 1u << (l / kLaneWidth);
       const Biquad& b = section_of(voices[slot(table[l].voice)], table[l].section);
       const int i = static_cast<int>(l);
       set(lanes.a1, i, b.a1);

@@ -25,13 +25,14 @@ inline constexpr uint32_t kPoolChunk = 64;
 // cleared or allocated per block; lanes of silent voices keep stale but
 // finite values that are never read back.
 struct PoolScratch {
-  f32x4 gain[kPoolChunk + 1][pool::kEnvelopeVectors]{};
-  f32x4 sine_argument[pool::kSineVectors][kPoolChunk]{};
-  f32x4 sine[pool::kSineVectors][kPoolChunk]{};
-  f32x4 first_in[kPoolChunk][pool::kFirstFilterVectors]{};
-  f32x4 first_out[kPoolChunk][pool::kFirstFilterVectors]{};
-  f32x4 second_in[kPoolChunk][pool::kSecondFilterVectors]{};
-  f32x4 second_out[kPoolChunk][pool::kSecondFilterVectors]{};
+  f32v gain[kPoolChunk + 1][pool::kEnvelopeVectors]{};
+  f32v sine_argument[pool::kSineVectors][kPoolChunk]{};
+  float sine_row_argument[pool::kSineLanes.size() * kPoolChunk]{};  // sounding sines, a row each
+  float sine_row[pool::kSineLanes.size() * kPoolChunk]{};
+  f32v first_in[kPoolChunk][pool::kFirstFilterVectors]{};
+  f32v first_out[kPoolChunk][pool::kFirstFilterVectors]{};
+  f32v second_in[kPoolChunk][pool::kSecondFilterVectors]{};
+  f32v second_out[kPoolChunk][pool::kSecondFilterVectors]{};
   float bank[kPoolChunk]{};
 };
 
