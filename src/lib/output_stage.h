@@ -5,9 +5,12 @@
 // release) drives a 20:1 limiter whose threshold is -1 dBFS; the result is
 // held within -1 and 1.
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+
+#include "lib/limiter_gain.h"
 
 namespace zumbak {
 
@@ -22,20 +25,6 @@ inline MixCoefficients mix_coefficients(float sample_rate) {
 }
 
 inline constexpr float kGainSnap = 0.000001f;
-inline constexpr float kPeakFloor = 0.000001f;
-
-// Below this peak the limiter provably leaves the sample alone: for every
-// float peak under it, 20 log10(max(peak, 0.000001)) + 1 is negative (the
-// threshold itself is 10^(-1/20), about 0.8913). Skipping the logarithm here
-// changes no sample.
-inline constexpr float kLimiterQuiet = 0.89f;
-
-// Limiter gain for a follower value: 1 at or below -1 dBFS; above it, 95% of
-// the overshoot in decibels is taken away.
-inline float limiter_gain(float peak) {
-  const float over = 20.0f * std::log10(peak > kPeakFloor ? peak : kPeakFloor) + 1.0f;
-  return over > 0.0f ? std::pow(10.0f, -0.95f * over / 20.0f) : 1.0f;
-}
 
 // x held within -1 and 1; not-a-number gives silence rather than reaching
 // the host.
@@ -74,22 +63,50 @@ struct OutputStage {
     return p;
   }
 
-  // One output sample from one voice sum.
-  float process(float sum) {
+  // Moves the master gain one sample on.
+  void step_gain() {
     if (!gain_at_rest) {
       const float g = glide(master_gain);
       gain_at_rest = std::bit_cast<uint32_t>(g) == std::bit_cast<uint32_t>(master_gain);
       master_gain = g;
     }
+  }
+
+  // One output sample from one voice sum: the reference for process_run.
+  float process(float sum) {
+    step_gain();
     const float y = sum * master_gain;
     peak = follow(peak, std::fabs(y));
     const float lim = peak < kLimiterQuiet ? 1.0f : limiter_gain(peak);
     return hold_unit(y * lim);
   }
 
-  // out[j] = process(sum[j]) for j < n, in order.
+  // out[j] = process(sum[j]) for j < n, in order, bit for bit. The glide
+  // and the follower run sample by sample first; the limiter's gains then
+  // come a run at a time, and only for runs that reach the quiet mark.
   void process_run(const float* sum, float* out, uint32_t n) {
-    for (uint32_t j = 0; j < n; ++j) out[j] = process(sum[j]);
+    constexpr uint32_t kRun = 256;
+    float y[kRun];
+    float peaks[kRun];
+    float lim[kRun];
+    for (uint32_t done = 0; done < n;) {
+      const uint32_t m = std::min(n - done, kRun);
+      bool loud = false;
+      for (uint32_t j = 0; j < m; ++j) {
+        step_gain();
+        y[j] = sum[done + j] * master_gain;
+        peak = follow(peak, std::fabs(y[j]));
+        peaks[j] = peak;
+        loud |= peak >= kLimiterQuiet;
+      }
+      if (loud) {
+        limiter_gains(peaks, lim, m);
+        for (uint32_t j = 0; j < m; ++j) out[done + j] = hold_unit(y[j] * lim[j]);
+      } else {
+        for (uint32_t j = 0; j < m; ++j) out[done + j] = hold_unit(y[j]);
+      }
+      done += m;
+    }
   }
 };
 

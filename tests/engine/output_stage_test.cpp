@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "lib/output_stage.h"
 
@@ -130,6 +132,51 @@ TEST(OutputStage, NotANumberNeitherReachesTheHostNorDisablesTheLimiter) {
   EXPECT_EQ(s.process(std::numeric_limits<float>::quiet_NaN()), 0.0f);
   EXPECT_LE(s.peak, peak);
   EXPECT_LT(s.process(2.0f), 1.0f) << "the limiter still works";
+}
+
+// A run of sums that takes the stage through each of its paths: quiet
+// passages, steady and clicking overshoots, a held infinity and
+// not-a-number, and a fall back through the quiet mark.
+std::vector<float> busy_sums() {
+  std::vector<float> sums;
+  for (int i = 0; i < 3000; ++i) {
+    const float t = static_cast<float>(i);
+    float v = 0.3f * std::sin(0.05f * t);
+    if (i >= 400 && i < 1400) v *= 1.0f + 0.01f * static_cast<float>(i - 400);  // up to +20 dB
+    if (i % 97 == 0) v = 12.0f;                                               // clicks
+    if (i == 1500) v = std::numeric_limits<float>::infinity();
+    if (i == 1501 || i == 1800) v = std::numeric_limits<float>::quiet_NaN();
+    if (i == 2000) v = -std::numeric_limits<float>::max();
+    sums.push_back(v);
+  }
+  return sums;
+}
+
+TEST(OutputStage, RunsGiveTheSamplesOfTheSampleBySampleStage) {
+  const std::vector<float> sums = busy_sums();
+  struct Case {
+    float master_gain;
+    float master;
+    uint32_t run;  // samples per process_run call
+  };
+  const Case cases[] = {{1.0f, 1.0f, 1},   {1.0f, 1.0f, 7},    {0.8f, 1.0f, 256},
+                        {0.8f, 0.3f, 300}, {1.0f, 0.0f, 4096}, {0.5f, 1.0f, 61}};
+  for (const Case& c : cases) {
+    OutputStage reference = stage(c.master_gain, c.master);
+    OutputStage runs = stage(c.master_gain, c.master);
+    std::vector<float> out(sums.size());
+    for (size_t i = 0; i < sums.size(); i += c.run) {
+      runs.process_run(sums.data() + i, out.data() + i,
+                       static_cast<uint32_t>(std::min<size_t>(c.run, sums.size() - i)));
+    }
+    for (size_t i = 0; i < sums.size(); ++i) {
+      const float expected = reference.process(sums[i]);
+      ASSERT_EQ(std::bit_cast<uint32_t>(out[i]), std::bit_cast<uint32_t>(expected))
+          << "sample " << i << ", runs of " << c.run << ", master " << c.master;
+    }
+    EXPECT_EQ(std::bit_cast<uint32_t>(runs.peak), std::bit_cast<uint32_t>(reference.peak));
+    EXPECT_EQ(std::bit_cast<uint32_t>(runs.master_gain), std::bit_cast<uint32_t>(reference.master_gain));
+  }
 }
 
 TEST(OutputStage, CoefficientsFollowTheSampleRate) {
