@@ -69,41 +69,50 @@ static_assert(sizeof(float) == 4 && sizeof(double) == 8);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
-__attribute__((target("avx512f"))) void sine_batch_avx512(const float* x, float* out, uint32_t n) {
-  const __m512d inv_pi = _mm512_set1_pd(kInvPi);
+// Eight sines from eight doubles; `near_midpoint` marks the lanes to redo.
+__attribute__((target("avx512f"), always_inline)) inline __m512d sine8(__m512d d, __mmask8& near_midpoint) {
   const __m512d round_shift = _mm512_set1_pd(kRoundShift);
-  const __m512d pi_high = _mm512_set1_pd(kPiHigh);
-  const __m512d pi_low = _mm512_set1_pd(kPiLow);
+  const __m512d shifted = _mm512_fmadd_pd(d, _mm512_set1_pd(kInvPi), round_shift);
+  const __m512d k = _mm512_sub_pd(shifted, round_shift);
+  __m512d r = _mm512_fnmadd_pd(k, _mm512_set1_pd(kPiHigh), d);
+  r = _mm512_fnmadd_pd(k, _mm512_set1_pd(kPiLow), r);
+  // (-1)^k: the low bit of k, moved to the sign.
+  r = _mm512_castsi512_pd(
+      _mm512_xor_si512(_mm512_castpd_si512(r), _mm512_slli_epi64(_mm512_castpd_si512(shifted), 63)));
+  const __m512d z = _mm512_mul_pd(r, r);
+  __m512d p = _mm512_fmadd_pd(_mm512_set1_pd(kP5), z, _mm512_set1_pd(kP4));
+  p = _mm512_fmadd_pd(p, z, _mm512_set1_pd(kP3));
+  p = _mm512_fmadd_pd(p, z, _mm512_set1_pd(kP2));
+  p = _mm512_fmadd_pd(p, z, _mm512_set1_pd(kP1));
+  p = _mm512_fmadd_pd(p, z, _mm512_set1_pd(kP0));
+  const __m512d y = _mm512_fmadd_pd(_mm512_mul_pd(r, z), p, r);
+  const __m512i low = _mm512_and_si512(_mm512_add_epi64(_mm512_castpd_si512(y), _mm512_set1_epi64(kGuardShift)),
+                                       _mm512_set1_epi64(kDroppedMask));
+  near_midpoint = _mm512_cmplt_epu64_mask(low, _mm512_set1_epi64(2 * kGuardUlps));
+  return y;
+}
+
+// Sixteen lanes a step: one load, range test and store for two vectors.
+__attribute__((target("avx512f"))) void sine_batch_avx512(const float* x, float* out, uint32_t n) {
   const __m512i cycle_end = _mm512_set1_epi32(static_cast<int>(kCycleEndBits));
-  const __m512i dropped = _mm512_set1_epi64(kDroppedMask);
-  const __m512i guard_shift = _mm512_set1_epi64(kGuardShift);
-  const __m512i guard_width = _mm512_set1_epi64(2 * kGuardUlps);
-  for (uint32_t i = 0; i < n; i += 8) {
+  for (uint32_t i = 0; i < n; i += 16) {
     const uint32_t left = n - i;
-    const __mmask16 lanes = static_cast<__mmask16>(left >= 8 ? 0xFFu : (1u << left) - 1u);
+    const auto lanes = static_cast<__mmask16>(left >= 16 ? 0xFFFFu : (1u << left) - 1u);
     const __m512 xs = _mm512_maskz_loadu_ps(lanes, x + i);
     const __mmask16 in_range = _mm512_cmple_epu32_mask(_mm512_castps_si512(xs), cycle_end);
-    const __m512d d = _mm512_cvtps_pd(_mm512_castps512_ps256(xs));
-    const __m512d shifted = _mm512_fmadd_pd(d, inv_pi, round_shift);
-    const __m512d k = _mm512_sub_pd(shifted, round_shift);
-    __m512d r = _mm512_fnmadd_pd(k, pi_high, d);
-    r = _mm512_fnmadd_pd(k, pi_low, r);
-    // (-1)^k: the low bit of k, moved to the sign.
-    r = _mm512_castsi512_pd(
-        _mm512_xor_si512(_mm512_castpd_si512(r), _mm512_slli_epi64(_mm512_castpd_si512(shifted), 63)));
-    const __m512d z = _mm512_mul_pd(r, r);
-    __m512d p = _mm512_fmadd_pd(_mm512_set1_pd(kP5), z, _mm512_set1_pd(kP4));
-    p = _mm512_fmadd_pd(p, z, _mm512_set1_pd(kP3));
-    p = _mm512_fmadd_pd(p, z, _mm512_set1_pd(kP2));
-    p = _mm512_fmadd_pd(p, z, _mm512_set1_pd(kP1));
-    p = _mm512_fmadd_pd(p, z, _mm512_set1_pd(kP0));
-    const __m512d y = _mm512_fmadd_pd(_mm512_mul_pd(r, z), p, r);
-    const __m512i low = _mm512_and_si512(_mm512_add_epi64(_mm512_castpd_si512(y), guard_shift), dropped);
-    const __mmask8 near_midpoint = _mm512_cmplt_epu64_mask(low, guard_width);
-    _mm512_mask_storeu_ps(out + i, lanes, _mm512_castps256_ps512(_mm512_cvtpd_ps(y)));
-    const unsigned redo = (static_cast<unsigned>(near_midpoint) | (~static_cast<unsigned>(in_range) & 0xFFu)) & lanes;
+    __mmask8 near_low;
+    __mmask8 near_high;
+    const __m512d y_low = sine8(_mm512_cvtps_pd(_mm512_castps512_ps256(xs)), near_low);
+    const __m512d y_high = sine8(
+        _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(xs), 1))), near_high);
+    const __m512d both = _mm512_insertf64x4(_mm512_castps_pd(_mm512_castps256_ps512(_mm512_cvtpd_ps(y_low))),
+                                            _mm256_castps_pd(_mm512_cvtpd_ps(y_high)), 1);
+    _mm512_mask_storeu_ps(out + i, lanes, _mm512_castpd_ps(both));
+    const unsigned redo =
+        (static_cast<unsigned>(near_low) | (static_cast<unsigned>(near_high) << 8) | ~static_cast<unsigned>(in_range)) &
+        lanes;
     if (__builtin_expect(redo != 0, 0)) {
-      for (uint32_t j = 0; j < 8; ++j)
+      for (uint32_t j = 0; j < 16; ++j)
         if ((redo >> j) & 1u) out[i + j] = sin_f(x[i + j]);
     }
   }
@@ -111,44 +120,50 @@ __attribute__((target("avx512f"))) void sine_batch_avx512(const float* x, float*
 
 #pragma GCC diagnostic pop
 
-__attribute__((target("avx2,fma"))) void sine_batch_avx2(const float* x, float* out, uint32_t n) {
-  const __m256d inv_pi = _mm256_set1_pd(kInvPi);
+// Four sines from four doubles, as sine8; `near_midpoint` has all bits set in
+// the lanes to redo.
+__attribute__((target("avx2,fma"), always_inline)) inline __m256d sine4(__m256d d, __m256i& near_midpoint) {
   const __m256d round_shift = _mm256_set1_pd(kRoundShift);
-  const __m256d pi_high = _mm256_set1_pd(kPiHigh);
-  const __m256d pi_low = _mm256_set1_pd(kPiLow);
-  const __m128i cycle_end = _mm_set1_epi32(static_cast<int>(kCycleEndBits));
-  const __m256i dropped = _mm256_set1_epi64x(kDroppedMask);
-  const __m256i guard_shift = _mm256_set1_epi64x(kGuardShift);
-  const __m256i guard_width = _mm256_set1_epi64x(2 * kGuardUlps);
-  const __m128i lane_index = _mm_setr_epi32(0, 1, 2, 3);
-  for (uint32_t i = 0; i < n; i += 4) {
+  const __m256d shifted = _mm256_fmadd_pd(d, _mm256_set1_pd(kInvPi), round_shift);
+  const __m256d k = _mm256_sub_pd(shifted, round_shift);
+  __m256d r = _mm256_fnmadd_pd(k, _mm256_set1_pd(kPiHigh), d);
+  r = _mm256_fnmadd_pd(k, _mm256_set1_pd(kPiLow), r);
+  r = _mm256_castsi256_pd(
+      _mm256_xor_si256(_mm256_castpd_si256(r), _mm256_slli_epi64(_mm256_castpd_si256(shifted), 63)));
+  const __m256d z = _mm256_mul_pd(r, r);
+  __m256d p = _mm256_fmadd_pd(_mm256_set1_pd(kP5), z, _mm256_set1_pd(kP4));
+  p = _mm256_fmadd_pd(p, z, _mm256_set1_pd(kP3));
+  p = _mm256_fmadd_pd(p, z, _mm256_set1_pd(kP2));
+  p = _mm256_fmadd_pd(p, z, _mm256_set1_pd(kP1));
+  p = _mm256_fmadd_pd(p, z, _mm256_set1_pd(kP0));
+  const __m256d y = _mm256_fmadd_pd(_mm256_mul_pd(r, z), p, r);
+  const __m256i low = _mm256_and_si256(_mm256_add_epi64(_mm256_castpd_si256(y), _mm256_set1_epi64x(kGuardShift)),
+                                       _mm256_set1_epi64x(kDroppedMask));
+  near_midpoint = _mm256_cmpgt_epi64(_mm256_set1_epi64x(2 * kGuardUlps), low);
+  return y;
+}
+
+// Eight lanes a step, as the AVX-512 kernel.
+__attribute__((target("avx2,fma"))) void sine_batch_avx2(const float* x, float* out, uint32_t n) {
+  const __m256i cycle_end = _mm256_set1_epi32(static_cast<int>(kCycleEndBits));
+  const __m256i lane_index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  for (uint32_t i = 0; i < n; i += 8) {
     const uint32_t left = n - i;
-    const __m128i lanes = _mm_cmpgt_epi32(_mm_set1_epi32(static_cast<int>(left < 4 ? left : 4)), lane_index);
-    const __m128 xs = _mm_maskload_ps(x + i, lanes);
-    const __m128i bits = _mm_castps_si128(xs);
-    const __m128i in_range = _mm_cmpeq_epi32(_mm_min_epu32(bits, cycle_end), bits);
-    const __m256d d = _mm256_cvtps_pd(xs);
-    const __m256d shifted = _mm256_fmadd_pd(d, inv_pi, round_shift);
-    const __m256d k = _mm256_sub_pd(shifted, round_shift);
-    __m256d r = _mm256_fnmadd_pd(k, pi_high, d);
-    r = _mm256_fnmadd_pd(k, pi_low, r);
-    r = _mm256_castsi256_pd(
-        _mm256_xor_si256(_mm256_castpd_si256(r), _mm256_slli_epi64(_mm256_castpd_si256(shifted), 63)));
-    const __m256d z = _mm256_mul_pd(r, r);
-    __m256d p = _mm256_fmadd_pd(_mm256_set1_pd(kP5), z, _mm256_set1_pd(kP4));
-    p = _mm256_fmadd_pd(p, z, _mm256_set1_pd(kP3));
-    p = _mm256_fmadd_pd(p, z, _mm256_set1_pd(kP2));
-    p = _mm256_fmadd_pd(p, z, _mm256_set1_pd(kP1));
-    p = _mm256_fmadd_pd(p, z, _mm256_set1_pd(kP0));
-    const __m256d y = _mm256_fmadd_pd(_mm256_mul_pd(r, z), p, r);
-    const __m256i low = _mm256_and_si256(_mm256_add_epi64(_mm256_castpd_si256(y), guard_shift), dropped);
-    const __m256i near_midpoint = _mm256_cmpgt_epi64(guard_width, low);
-    _mm_maskstore_ps(out + i, lanes, _mm256_cvtpd_ps(y));
-    const unsigned redo = (static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(near_midpoint))) |
-                           (~static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(in_range))) & 0xFu)) &
-                          static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(lanes)));
+    const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(left < 8 ? left : 8)), lane_index);
+    const __m256 xs = _mm256_maskload_ps(x + i, lanes);
+    const __m256i bits = _mm256_castps_si256(xs);
+    const __m256i in_range = _mm256_cmpeq_epi32(_mm256_min_epu32(bits, cycle_end), bits);
+    __m256i near_low;
+    __m256i near_high;
+    const __m256d y_low = sine4(_mm256_cvtps_pd(_mm256_castps256_ps128(xs)), near_low);
+    const __m256d y_high = sine4(_mm256_cvtps_pd(_mm256_extractf128_ps(xs, 1)), near_high);
+    _mm256_maskstore_ps(out + i, lanes, _mm256_set_m128(_mm256_cvtpd_ps(y_high), _mm256_cvtpd_ps(y_low)));
+    const unsigned redo = (static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(near_low))) |
+                           (static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(near_high))) << 4) |
+                           ~static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(in_range)))) &
+                          static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(lanes)));
     if (__builtin_expect(redo != 0, 0)) {
-      for (uint32_t j = 0; j < 4; ++j)
+      for (uint32_t j = 0; j < 8; ++j)
         if ((redo >> j) & 1u) out[i + j] = sin_f(x[i + j]);
     }
   }
