@@ -8,7 +8,7 @@
 #include "voices/float_math.h"
 #include "voices/lane_passes.h"
 #include "voices/square_bank.h"
-#include "voices/square_bank_simd.h"
+#include "voices/square_bank_fast.h"
 #include "voices/timing.h"
 
 // Lane vectors travel between the inlined helpers of this file only, in
@@ -146,14 +146,6 @@ uint32_t completion_end(DrumVoice& v, const EnvelopeLanes<kEnvelopeVectors>& env
   return kNever;
 }
 
-#if defined(__SSE2__)
-template <std::size_t N>
-using FastBank = SquareBankSimd<N>;
-#else
-template <std::size_t N>
-using FastBank = SquareBank<N>;
-#endif
-
 // The next n sums of the voice's square bank into out, the phases moved on.
 template <std::size_t N>
 void bank_sums(DrumVoice& v, float* out, uint32_t n) {
@@ -162,15 +154,9 @@ void bank_sums(DrumVoice& v, float* out, uint32_t n) {
     start.phase[i] = v.phase[i];
     start.dt[i] = v.osc_hz[i] / v.sample_rate;
   }
-  FastBank<N> bank(start);
-  typename FastBank<N>::State before[kPoolChunk + 1];
-  if constexpr (requires { bank.fill(out, before, n); }) {
-    bank.fill(out, before, n);
-  } else {
-    for (uint32_t j = 0; j < n; ++j) out[j] = bank.sum();
-    before[n] = bank.state();
-  }
-  const auto phases = FastBank<N>::phases_of(before[n]);
+  SquareBankFast<N> bank(start);
+  bank.sums(out, n);
+  const auto phases = bank.phases();
   for (std::size_t i = 0; i < N; ++i) v.phase[i] = phases[i];
 }
 
