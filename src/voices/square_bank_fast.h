@@ -19,8 +19,8 @@
 // oscillator is non-zero, so each oscillator needs a single division.
 //
 // Banks outside that range (a phase outside [0, 1], a step of a quarter cycle
-// or more, a step so small that 1 - dt rounds to 1, or not a number), and CPUs
-// without AVX, run SquareBank itself.
+// or more, a step above 0 but below 2^-20 of a cycle, or not a number), and
+// CPUs without AVX, run SquareBank itself.
 
 #include <array>
 #include <cstddef>
@@ -143,7 +143,7 @@ class SquareBankFast {
     const __m256 quarter = _mm256_set1_ps(0.25f);
     const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
     __m256 p = _mm256_load_ps(phase_);
-#pragma GCC unroll 2
+#pragma GCC unroll 4
     for (uint32_t j = 0; j < n; ++j) {
       _mm256_store_ps(seen[j], p);
       const __m256 off_centre = _mm256_sub_ps(p, half);
@@ -159,13 +159,14 @@ class SquareBankFast {
     _mm256_store_ps(phase_, p);
     if (noted == 0) return;
 
-    // The noted samples, in order, padded to a whole number of eights with
-    // the last one (computed again, written again with the same sum).
+    // The noted samples (last first; the order does not matter), padded to
+    // a whole number of eights with the last one taken (computed again,
+    // written again with the same sum).
     uint8_t near[kRun + 8];
     uint32_t count = 0;
     while (noted != 0) {
-      near[count++] = static_cast<uint8_t>(n - 1 - (63 - __builtin_clzll(noted)));
-      noted &= ~(uint64_t{1} << (63 - __builtin_clzll(noted)));
+      near[count++] = static_cast<uint8_t>(n - 1 - static_cast<uint32_t>(__builtin_ctzll(noted)));
+      noted &= noted - 1;
     }
     const uint64_t last = near[count - 1] * uint64_t{0x0101010101010101};
     std::memcpy(near + count, &last, 8);
