@@ -1,6 +1,6 @@
 #include "voices/float_math.h"
 
-#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__)
+#if defined(__x86_64__) && defined(__GNUC__)
 #define ZUMBAK_SINE_KERNELS 1
 #include <immintrin.h>
 #else
@@ -66,8 +66,10 @@ static_assert(sizeof(float) == 4 && sizeof(double) == 8);
 
 // GCC 12's AVX-512 intrinsics start their results from a deliberately
 // undefined register, which its flow analysis reports.
+#if !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 // Eight sines from eight doubles; `near_midpoint` marks the lanes to redo.
 __attribute__((target("avx512f"), always_inline)) inline __m512d sine8(__m512d d, __mmask8& near_midpoint) {
@@ -118,7 +120,9 @@ __attribute__((target("avx512f"))) void sine_batch_avx512(const float* x, float*
   }
 }
 
+#if !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 // Four sines from four doubles, as sine8; `near_midpoint` has all bits set in
 // the lanes to redo.
@@ -169,25 +173,21 @@ __attribute__((target("avx2,fma"))) void sine_batch_avx2(const float* x, float* 
   }
 }
 
-using SineBatchFn = void(const float*, float*, uint32_t);
-
-// Chosen once, when the library is loaded.
-extern "C" SineBatchFn* zumbak_pick_sine_batch() {
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512f")) return sine_batch_avx512;
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return sine_batch_avx2;
-  return sine_batch_portable;
-}
-
 #endif
 
 }  // namespace
 
+// The kernel is picked on every call (a test of one bit the C runtime set at
+// start-up, against a block of work): no load-time resolver to trip up the
+// sanitizers, and a call made before the CPU was probed still gets the
+// portable kernel, with the same results.
+void sin_f_batch(const float* x, float* out, uint32_t n) {
 #if ZUMBAK_SINE_KERNELS
-void sin_f_batch(const float* x, float* out, uint32_t n) __attribute__((ifunc("zumbak_pick_sine_batch")));
-#else
-void sin_f_batch(const float* x, float* out, uint32_t n) { sine_batch_portable(x, out, n); }
+  if (__builtin_cpu_supports("avx512f")) return sine_batch_avx512(x, out, n);
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return sine_batch_avx2(x, out, n);
 #endif
+  sine_batch_portable(x, out, n);
+}
 
 namespace float_math_detail {
 

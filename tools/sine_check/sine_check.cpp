@@ -112,7 +112,7 @@ bool check_all(std::span<const SineBatchKernel> kernels) {
   bool ok = true;
   for (std::size_t k = 0; k < kernels.size(); ++k) {
     const uint64_t outside = check_outside(kernels[k]);
-    std::printf("%-9s %llu arguments in [0, 6.2831855]: %llu differ from sin_f", kernels[k].name,
+    std::printf("%-11s %llu arguments in [0, 6.2831855]: %llu differ from sin_f", kernels[k].name,
                 static_cast<unsigned long long>(tallies[k].checked.load()),
                 static_cast<unsigned long long>(tallies[k].wrong.load()));
     if (tallies[k].wrong != 0) std::printf(" (first at %.9g)", from_bits(tallies[k].first_wrong_bits));
@@ -123,7 +123,9 @@ bool check_all(std::span<const SineBatchKernel> kernels) {
 }
 
 // Best of many short runs, in time-stamp counter ticks per value.
-void time_kernels(std::span<const SineBatchKernel> kernels) {
+void time_kernels(std::span<const SineBatchKernel> listed) {
+  std::vector<SineBatchKernel> kernels(listed.begin(), listed.end());
+  kernels.push_back({"sin_f_batch", zumbak::sin_f_batch});
   std::mt19937 rng(1);
   std::uniform_real_distribution<float> phase(0.0f, 1.0f);
   std::array<float, kBlock> x;
@@ -140,7 +142,7 @@ void time_kernels(std::span<const SineBatchKernel> kernels) {
         }
         best = std::min(best, static_cast<double>(__rdtsc() - start) / (8.0 * n));
       }
-      std::printf("%-9s n = %3u: %.2f ticks per value\n", kernel.name, n, best);
+      std::printf("%-11s n = %3u: %.2f ticks per value\n", kernel.name, n, best);
     }
   }
 }
