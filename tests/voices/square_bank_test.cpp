@@ -101,6 +101,16 @@ TEST(SquareBankFast, MatchesTheScalarBankForAnyStep) {
   odd.phase = {0.0f, 0.5f, 1.0f, above(0.0f), below(0.5f), below(1.0f)};
   odd.dt = {0.0f, 0.013f, 0.3f, 0.0001f, 0.49f, 0.00731f};
   expect_same_sums(odd, {1, 3, 64}, 3000, "any step");
+  // Steps up to just below a quarter cycle, and down to the least taken
+  // whole (a millionth of a cycle), where 1 - dt is a float away from 1.
+  SquareBank<6> wide{};
+  wide.phase = {0.1f, below(0.5f), 0.9f, 0.0f, below(1.0f), 0.3f};
+  wide.dt = {below(0.25f), 0.2f, 0.1234f, 0.0625f, 0.24f, 0.05f};
+  expect_same_sums(wide, {1, 3, 64}, 3000, "wide steps");
+  SquareBank<2> least{};
+  least.phase = {below(1.0f), below(0.5f)};
+  least.dt = {1.0f / 1048576.0f, 1.0f / 524288.0f};
+  expect_same_sums(least, {64}, 3000, "least steps");
   SquareBank<6> still{};
   still.phase = {0.0f, 0.5f, 0.2f, 0.7f, below(0.5f), below(1.0f)};
   still.dt = {0.0f, 0.0f, 0.013f, 0.0f, 0.02f, 0.0f};
