@@ -37,76 +37,73 @@ namespace zumbak {
 }
 
 
-// Every pass steps only the vectors whose bit is set in `live` (a vector with
-// no sounding voice is left as it was); the test on a bit is the same for
-// every sample, so it costs next to nothing.
+// Each step() works on the vectors whose bit is set in `live` and leaves the
+// others as they were; the test on a bit is the same for every sample, so it
+// costs next to nothing. The steps are small enough to inline, so that a loop
+// can step several kinds of lanes side by side.
 
-// Envelope segments: gain[j] is the value before sample j's step, for
-// j = 0 .. n (gain[n] is where the segments stand after n samples).
+// Envelope segments: writes each one's value before the step.
 template <int V>
 struct EnvelopeLanes {
   f32v value[V];
   f32v target[V];
   f32v coef[V];
 
-  void run(unsigned live, f32v (*gain)[V], uint32_t n) {
-    f32v v[V];
-    for (int k = 0; k < V; ++k) v[k] = value[k];
-    for (uint32_t j = 0; j < n; ++j) {
-      for (int k = 0; k < V; ++k) {
-        if ((live & (1u << k)) == 0) continue;
-        gain[j][k] = v[k];
-        v[k] = v[k] + (target[k] - v[k]) * coef[k];
-      }
+  void step(unsigned live, f32v* gain) {
+#pragma GCC unroll 8
+    for (int k = 0; k < V; ++k) {
+      if ((live & (1u << k)) == 0) continue;
+      gain[k] = value[k];
+      value[k] = value[k] + (target[k] - value[k]) * coef[k];
     }
-    for (int k = 0; k < V; ++k) gain[n][k] = v[k];
-    for (int k = 0; k < V; ++k) value[k] = v[k];
+  }
+
+  void hold(unsigned live, f32v* gain) const {
+#pragma GCC unroll 8
+    for (int k = 0; k < V; ++k)
+      if ((live & (1u << k)) != 0) gain[k] = value[k];
   }
 };
 
-// Filter sections in direct form I: out[j] from in[j].
+// Filter sections in direct form I.
 template <int V>
 struct BiquadLanes {
   f32v a1[V], a2[V], b0[V], b1[V], b2[V];
   f32v x1[V], x2[V], y1[V], y2[V];
 
-  void run(unsigned live, const f32v (*in)[V], f32v (*out)[V], uint32_t n) {
-    for (uint32_t j = 0; j < n; ++j) {
-      for (int k = 0; k < V; ++k) {
-        if ((live & (1u << k)) == 0) continue;
-        const f32v x = in[j][k];
-        const f32v y = ((b0[k] * x + b1[k] * x1[k]) + b2[k] * x2[k]) - a1[k] * y1[k] - a2[k] * y2[k];
-        x2[k] = x1[k];
-        x1[k] = x;
-        y2[k] = y1[k];
-        y1[k] = y;
-        out[j][k] = y;
-      }
+  // The section of vector k takes in[source[k]].
+  void step(unsigned live, const f32v* in, const int* source, f32v* out) {
+#pragma GCC unroll 8
+    for (int k = 0; k < V; ++k) {
+      if ((live & (1u << k)) == 0) continue;
+      const f32v x = in[source[k]];
+      const f32v y = ((b0[k] * x + b1[k] * x1[k]) + b2[k] * x2[k]) - a1[k] * y1[k] - a2[k] * y2[k];
+      x2[k] = x1[k];
+      x1[k] = x;
+      y2[k] = y1[k];
+      y1[k] = y;
+      out[k] = y;
     }
   }
 };
 
-// xorshift32 generators, one noise sample per lane and sample, written to
-// out[j][0] (the first vector of a row of lanes they feed).
+// xorshift32 generators, one noise sample per lane.
 struct NoiseLanes {
   u32v state;
 
-  template <int V>
-  void run(f32v (*out)[V], uint32_t n) {
+  f32v step() {
     u32v x = state;
-    for (uint32_t j = 0; j < n; ++j) {
-      x ^= x << 13;
-      x ^= x >> 17;
-      x ^= x << 5;
-      out[j][0] = to_float_lanes(x) * 0x1p-31f - 1.0f;
-    }
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
     state = x;
+    return to_float_lanes(x) * 0x1p-31f - 1.0f;
   }
 };
 
 // Sine oscillators with gliding frequencies (a fixed one glides with
 // coefficient 0 onto itself). Writes each sample's argument 2 pi x phase;
-// the phase then advances by the frequency before that sample's glide step.
+// the phase then advances by the frequency before the glide step.
 template <int V>
 struct SineLanes {
   f32v phase[V];
@@ -114,17 +111,14 @@ struct SineLanes {
   f32v target_hz[V];
   f32v coef[V];
 
-  // argument[k][j]: vector k's lanes at sample j.
-  void run(unsigned live, float sample_rate, f32v* const* argument, uint32_t n) {
-    const f32v rate = splat(sample_rate);
-    for (uint32_t j = 0; j < n; ++j) {
-      for (int k = 0; k < V; ++k) {
-        if ((live & (1u << k)) == 0) continue;
-        argument[k][j] = kTwoPi * phase[k];
-        const f32v step = hz[k] / rate;
-        hz[k] = hz[k] + (target_hz[k] - hz[k]) * coef[k];
-        phase[k] = frac_lanes(phase[k] + step);
-      }
+  void step(unsigned live, f32v rate, f32v* argument) {
+#pragma GCC unroll 8
+    for (int k = 0; k < V; ++k) {
+      if ((live & (1u << k)) == 0) continue;
+      argument[k] = kTwoPi * phase[k];
+      const f32v step = hz[k] / rate;
+      hz[k] = hz[k] + (target_hz[k] - hz[k]) * coef[k];
+      phase[k] = frac_lanes(phase[k] + step);
     }
   }
 };

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "voices/drum_voice.h"
+#include "voices/lanes.h"
 
 namespace zumbak::pool {
 
@@ -40,24 +41,30 @@ inline constexpr std::array<SineLane, 12> kSineLanes{{
     {K::HT, 0, 0.0f}, {K::LC, 0, 0.0f}, {K::MC, 0, 0.0f}, {K::HC, 0, 0.0f},         //
 }};
 
-// Filter sections fed by the voice's source: which voice, and which of
-// filter_1 (1), filter_2 (2), filter_3 (3). The first four take the noise
-// lanes as they stand.
+// Filter sections: which voice, which of filter_1 (1), filter_2 (2),
+// filter_3 (3), and the lane. The first sections are fed by the voices'
+// sources (the first four by the noise lanes as they stand).
 struct FilterLane {
   K voice;
   uint8_t section;
+  uint8_t lane;
 };
 inline constexpr std::array<FilterLane, 9> kFirstFilterLanes{{
-    {K::BD, 1}, {K::SD, 1}, {K::CP, 1}, {K::MA, 1},  //
-    {K::RS, 1}, {K::CB, 1}, {K::CY, 1}, {K::OH, 1},  //
-    {K::CH, 1},
+    {K::BD, 1, 0}, {K::SD, 1, 1}, {K::CP, 1, 2}, {K::MA, 1, 3},  //
+    {K::RS, 1, 4}, {K::CB, 1, 5}, {K::CY, 1, 6}, {K::OH, 1, 7},  //
+    {K::CH, 1, 8},
 }};
 
-// Sections fed by a first section of the same voice.
+// The sections fed by a first section of the same voice sit in the same
+// place of their vector as that first section, so that a vector of first
+// outputs is, as it stands, the input of a vector of second sections. Second
+// vector q takes first vector kSecondSource[q].
 inline constexpr std::array<FilterLane, 5> kSecondFilterLanes{{
-    {K::MA, 2}, {K::CY, 2}, {K::CY, 3}, {K::OH, 2},  //
-    {K::CH, 2},
+    {K::MA, 2, 3}, {K::CY, 2, 6}, {K::OH, 2, 7},  //
+    {K::CH, 2, 8},                                //
+    {K::CY, 3, 22},
 }};
+inline constexpr std::array<int, 3> kSecondSource{0, 1, 0};
 
 // Noise generators, in the order of the first filter lanes they feed.
 inline constexpr std::array<K, 4> kNoiseLanes{K::BD, K::SD, K::CP, K::MA};
@@ -65,7 +72,7 @@ inline constexpr std::array<K, 4> kNoiseLanes{K::BD, K::SD, K::CP, K::MA};
 inline constexpr int kEnvelopeVectors = (kEnvelopeLanes.size() + kLaneWidth - 1) / kLaneWidth;
 inline constexpr int kSineVectors = (kSineLanes.size() + kLaneWidth - 1) / kLaneWidth;
 inline constexpr int kFirstFilterVectors = (kFirstFilterLanes.size() + kLaneWidth - 1) / kLaneWidth;
-inline constexpr int kSecondFilterVectors = (kSecondFilterLanes.size() + kLaneWidth - 1) / kLaneWidth;
+inline constexpr int kSecondFilterVectors = static_cast<int>(kSecondSource.size());
 
 consteval int envelope_lane(K voice, int segment) {
   for (std::size_t l = 0; l < kEnvelopeLanes.size(); ++l)
@@ -79,18 +86,28 @@ consteval int sine_lane(K voice, int phase) {
   throw "no such sine lane";
 }
 
-consteval int first_filter_lane(K voice) {
-  for (std::size_t l = 0; l < kFirstFilterLanes.size(); ++l)
-    if (kFirstFilterLanes[l].voice == voice) return static_cast<int>(l);
+constexpr int first_filter_lane(K voice) {
+  for (const FilterLane& f : kFirstFilterLanes)
+    if (f.voice == voice) return f.lane;
   throw "no such filter lane";
 }
 
 consteval int second_filter_lane(K voice, int section) {
-  for (std::size_t l = 0; l < kSecondFilterLanes.size(); ++l)
-    if (kSecondFilterLanes[l].voice == voice && kSecondFilterLanes[l].section == section) return static_cast<int>(l);
+  for (const FilterLane& f : kSecondFilterLanes)
+    if (f.voice == voice && f.section == section) return f.lane;
   throw "no such filter lane";
 }
 
+static_assert([] {
+  for (std::size_t l = 0; l < kFirstFilterLanes.size(); ++l)
+    if (kFirstFilterLanes[l].lane != l) return false;
+  for (const FilterLane& f : kSecondFilterLanes) {
+    const int first = first_filter_lane(f.voice);
+    if (f.lane % kLaneWidth != first % kLaneWidth) return false;
+    if (kSecondSource[f.lane / kLaneWidth] != first / kLaneWidth) return false;
+  }
+  return true;
+}(), "a second section sits where its first section sits, in the vector fed by it");
 static_assert([] {
   for (std::size_t l = 0; l < kNoiseLanes.size(); ++l)
     if (kFirstFilterLanes[l].voice != kNoiseLanes[l]) return false;

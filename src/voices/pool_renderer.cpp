@@ -31,15 +31,16 @@ constexpr uint32_t bit(K kind) { return 1u << slot(kind); }
 float get(const f32v* vectors, int lane) { return reinterpret_cast<const float*>(vectors)[lane]; }
 void set(f32v* vectors, int lane, float x) { reinterpret_cast<float*>(vectors)[lane] = x; }
 
-// out[j] = lane `lane` of rows[j], for j < n. Kept a plain loop: a
+// out[j] = lane `lane` of rows[j * stride], for j < n. Kept a plain loop: a
 // vectorised strided copy costs more than it saves.
 #if defined(__GNUC__) && !defined(__clang__)
 __attribute__((optimize("no-tree-vectorize")))
 #endif
-void copy_lane(const f32v* rows, int lane, float* out, uint32_t n) {
+void copy_lane(const f32v* rows, int stride, int lane, float* out, uint32_t n) {
   const float* from = reinterpret_cast<const float*>(rows) + lane;
+  const uint32_t step = static_cast<uint32_t>(kLaneWidth * stride);
 #pragma GCC unroll 8
-  for (uint32_t j = 0; j < n; ++j) out[j] = from[kLaneWidth * j];
+  for (uint32_t j = 0; j < n; ++j) out[j] = from[step * j];
 }
 
 Envelope& segment_of(DrumVoice& v, int segment) {
@@ -171,7 +172,7 @@ uint32_t render_pass(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active
   auto live = [&](K voice) { return (active & bit(voice)) != 0; };
   auto source = [&](K voice) { return source_live(voice, active, voices, m); };
 
-  // Envelopes first: they decide where a voice ends.
+  // The envelopes, sines and noise step side by side in one loop.
   EnvelopeLanes<kEnvelopeVectors> env{};
   unsigned env_live = 0;
   for (std::size_t l = 0; l < kEnvelopeLanes.size(); ++l) {
@@ -187,58 +188,81 @@ uint32_t render_pass(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active
     const bool waiting = lane.voice == K::CP && lane.segment == 1 && v.position < m.thirtieth;
     set(env.coef, i, waiting ? 0.0f : e.coef);
   }
-  env.run(env_live, s.gain, k);
 
-  // The voices whose completion test fires on the pass's last sample.
+  NoiseLanes noise{};
+  bool noise_live = false;
+  SineLanes<kSineVectors> sines{};
+  unsigned sine_live = 0;
+  auto load_sources = [&] {
+    for (std::size_t l = 0; l < kNoiseLanes.size(); ++l) {
+      noise_live = noise_live || source(kNoiseLanes[l]);
+      noise.state[l] = source(kNoiseLanes[l]) ? voices[slot(kNoiseLanes[l])].noise_state : 1u;
+    }
+    for (std::size_t l = 0; l < kSineLanes.size(); ++l) {
+      const SineLane& lane = kSineLanes[l];
+      if (!live(lane.voice)) continue;
+      const DrumVoice& v = voices[slot(lane.voice)];
+      const int i = static_cast<int>(l);
+      const float hz = lane.fixed_hz != 0.0f ? lane.fixed_hz : v.pitch_hz;
+      const float target = lane.fixed_hz != 0.0f ? lane.fixed_hz : v.pitch_target_hz;
+      const float coef = lane.fixed_hz != 0.0f ? 0.0f : v.pitch_coef;
+      set(sines.phase, i, v.phase[lane.phase]);
+      set(sines.hz, i, hz);
+      set(sines.target_hz, i, target);
+      set(sines.coef, i, coef);
+      sine_live |= 1u << (i / kLaneWidth);
+    }
+  };
+  load_sources();
+  const f32v rate_lanes = splat(rate);
+  // The loops work on copies of the lanes that nothing else can reach, so
+  // that the lanes stay in registers while the rows are written.
+  auto run_sources = [&](unsigned env_lanes, uint32_t n) {
+    EnvelopeLanes<kEnvelopeVectors> e = env;
+    SineLanes<kSineVectors> o = sines;
+    NoiseLanes z = noise;
+    for (uint32_t j = 0; j < n; ++j) {
+      e.step(env_lanes, s.gain[j]);
+      o.step(sine_live, rate_lanes, s.sine_argument[j]);
+      if (noise_live) s.first_in[j][0] = z.step();
+    }
+    e.hold(env_lanes, s.gain[n]);
+    env = e;
+    sines = o;
+    noise = z;
+  };
+  run_sources(env_live, k);
+
+  // The voices whose completion test fires on the pass's last sample. When
+  // one ends early, the sines and noise go back and run the shorter pass
+  // (the envelopes' values up to there are already right).
   uint32_t ends = 0;
+  const uint32_t planned = k;
   for (std::size_t i = 0; i < kVoiceCount; ++i) {
     if ((active & (1u << i)) == 0) continue;
-    const uint32_t end = completion_end(voices[i], env, s.gain, k, m.quiet);
+    const uint32_t end = completion_end(voices[i], env, s.gain, planned, m.quiet);
     if (end < k) {
       k = end;
       ends = 0;
     }
     if (end == k) ends |= 1u << i;
   }
-
-  // Noise, straight into the first filter lanes it feeds.
-  NoiseLanes noise{};
-  bool noise_live = false;
-  for (std::size_t l = 0; l < kNoiseLanes.size(); ++l) {
-    noise_live = noise_live || source(kNoiseLanes[l]);
-    noise.state[l] = source(kNoiseLanes[l]) ? voices[slot(kNoiseLanes[l])].noise_state : 1u;
+  if (k < planned) {
+    load_sources();
+    run_sources(0, k);
   }
-  if (noise_live) noise.run(s.first_in, k);
 
-  // Sines.
-  SineLanes<kSineVectors> sines{};
-  unsigned sine_vectors_live = 0;
-  for (std::size_t l = 0; l < kSineLanes.size(); ++l) {
-    const SineLane& lane = kSineLanes[l];
-    if (!live(lane.voice)) continue;
-    const DrumVoice& v = voices[slot(lane.voice)];
-    const int i = static_cast<int>(l);
-    set(sines.phase, i, v.phase[lane.phase]);
-    set(sines.hz, i, lane.fixed_hz != 0.0f ? lane.fixed_hz : v.pitch_hz);
-    set(sines.target_hz, i, lane.fixed_hz != 0.0f ? lane.fixed_hz : v.pitch_target_hz);
-    set(sines.coef, i, lane.fixed_hz != 0.0f ? 0.0f : v.pitch_coef);
-    sine_vectors_live |= 1u << (i / kLaneWidth);
-  }
   // The sounding sines' arguments, one row per sine, then all their sines in
   // one batch.
   int sine_row[kSineLanes.size()];
   uint32_t rows = 0;
-  if (sine_vectors_live != 0) {
-    f32v* arguments[kSineVectors];
-    for (int q = 0; q < kSineVectors; ++q) arguments[q] = s.sine_argument[q];
-    sines.run(sine_vectors_live, rate, arguments, k);
-    for (std::size_t l = 0; l < kSineLanes.size(); ++l) {
-      if (!live(kSineLanes[l].voice)) continue;
-      copy_lane(s.sine_argument[l / kLaneWidth], static_cast<int>(l % kLaneWidth), s.sine_row_argument + rows * k, k);
-      sine_row[l] = static_cast<int>(rows++);
-    }
-    sin_f_batch(s.sine_row_argument, s.sine_row, rows * k);
+  for (std::size_t l = 0; l < kSineLanes.size(); ++l) {
+    if (!live(kSineLanes[l].voice)) continue;
+    copy_lane(&s.sine_argument[0][l / kLaneWidth], kSineVectors, static_cast<int>(l % kLaneWidth),
+              s.sine_row_argument + rows * k, k);
+    sine_row[l] = static_cast<int>(rows++);
   }
+  if (rows != 0) sin_f_batch(s.sine_row_argument, s.sine_row, rows * k);
   auto sine = [&](uint32_t j, int lane) { return s.sine_row[static_cast<uint32_t>(sine_row[lane]) * k + j]; };
   auto gain = [&](uint32_t j, int lane) { return get(s.gain[j], lane); };
 
@@ -270,52 +294,51 @@ uint32_t render_pass(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active
     for (uint32_t j = 0; j < k; ++j) set(s.first_in[j], f, ramp.at(p + j) * (s.bank[j] / 6.0f));
   }
 
-  // Filter sections, first those fed by the sources, then those fed by them.
+  // Filter sections, those fed by the sources and those fed by them side by
+  // side in one loop.
   BiquadLanes<kFirstFilterVectors> first{};
   BiquadLanes<kSecondFilterVectors> second{};
   auto load = [&](auto& lanes, const auto& table) {
     unsigned live_vectors = 0;
-    for (std::size_t l = 0; l < table.size(); ++l) {
-      if (!source(table[l].voice)) continue;
-      live_vectors |= 1u << (l / kLaneWidth);
-      const Biquad& b = section_of(voices[slot(table[l].voice)], table[l].section);
-      const int i = static_cast<int>(l);
-      set(lanes.a1, i, b.a1);
-      set(lanes.a2, i, b.a2);
-      set(lanes.b0, i, b.b0);
-      set(lanes.b1, i, b.b1);
-      set(lanes.b2, i, b.b2);
-      set(lanes.x1, i, b.x1);
-      set(lanes.x2, i, b.x2);
-      set(lanes.y1, i, b.y1);
-      set(lanes.y2, i, b.y2);
+    for (const FilterLane& f : table) {
+      if (!source(f.voice)) continue;
+      live_vectors |= 1u << (f.lane / kLaneWidth);
+      const Biquad& b = section_of(voices[slot(f.voice)], f.section);
+      set(lanes.a1, f.lane, b.a1);
+      set(lanes.a2, f.lane, b.a2);
+      set(lanes.b0, f.lane, b.b0);
+      set(lanes.b1, f.lane, b.b1);
+      set(lanes.b2, f.lane, b.b2);
+      set(lanes.x1, f.lane, b.x1);
+      set(lanes.x2, f.lane, b.x2);
+      set(lanes.y1, f.lane, b.y1);
+      set(lanes.y2, f.lane, b.y2);
     }
     return live_vectors;
   };
   auto store = [&](const auto& lanes, const auto& table) {
-    for (std::size_t l = 0; l < table.size(); ++l) {
-      if (!source(table[l].voice)) continue;
-      Biquad& b = section_of(voices[slot(table[l].voice)], table[l].section);
-      const int i = static_cast<int>(l);
-      b.x1 = get(lanes.x1, i);
-      b.x2 = get(lanes.x2, i);
-      b.y1 = get(lanes.y1, i);
-      b.y2 = get(lanes.y2, i);
+    for (const FilterLane& f : table) {
+      if (!source(f.voice)) continue;
+      Biquad& b = section_of(voices[slot(f.voice)], f.section);
+      b.x1 = get(lanes.x1, f.lane);
+      b.x2 = get(lanes.x2, f.lane);
+      b.y1 = get(lanes.y1, f.lane);
+      b.y2 = get(lanes.y2, f.lane);
     }
   };
   const unsigned first_live = load(first, kFirstFilterLanes);
-  first.run(first_live, s.first_in, s.first_out, k);
-  for (std::size_t l = 0; l < kSecondFilterLanes.size(); ++l) {
-    if (!source(kSecondFilterLanes[l].voice)) continue;
-    const int from = [&] {
-      for (std::size_t f = 0; f < kFirstFilterLanes.size(); ++f)
-        if (kFirstFilterLanes[f].voice == kSecondFilterLanes[l].voice) return static_cast<int>(f);
-      return 0;
-    }();
-    for (uint32_t j = 0; j < k; ++j) set(s.second_in[j], static_cast<int>(l), get(s.first_out[j], from));
-  }
   const unsigned second_live = load(second, kSecondFilterLanes);
-  second.run(second_live, s.second_in, s.second_out, k);
+  static constexpr int kOwnVector[kFirstFilterVectors] = {0, 1};
+  {
+    BiquadLanes<kFirstFilterVectors> f = first;
+    BiquadLanes<kSecondFilterVectors> g = second;
+    for (uint32_t j = 0; j < k; ++j) {
+      f.step(first_live, s.first_in[j], kOwnVector, s.first_out[j]);
+      g.step(second_live, s.first_out[j], kSecondSource.data(), s.second_out[j]);
+    }
+    first = f;
+    second = g;
+  }
   auto out1 = [&](uint32_t j, int lane) { return get(s.first_out[j], lane); };
   auto out2 = [&](uint32_t j, int lane) { return get(s.second_out[j], lane); };
 

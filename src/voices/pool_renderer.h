@@ -19,19 +19,18 @@
 namespace zumbak {
 
 // Samples rendered per pass.
-inline constexpr uint32_t kPoolChunk = 64;
+inline constexpr uint32_t kPoolChunk = 128;
 
 // Working space for the passes. Held by the engine so that nothing is
 // cleared or allocated per block; lanes of silent voices keep stale but
 // finite values that are never read back.
 struct PoolScratch {
   f32v gain[kPoolChunk + 1][pool::kEnvelopeVectors]{};
-  f32v sine_argument[pool::kSineVectors][kPoolChunk]{};
+  f32v sine_argument[kPoolChunk][pool::kSineVectors]{};
   float sine_row_argument[pool::kSineLanes.size() * kPoolChunk]{};  // sounding sines, a row each
   float sine_row[pool::kSineLanes.size() * kPoolChunk]{};
   f32v first_in[kPoolChunk][pool::kFirstFilterVectors]{};
   f32v first_out[kPoolChunk][pool::kFirstFilterVectors]{};
-  f32v second_in[kPoolChunk][pool::kSecondFilterVectors]{};
   f32v second_out[kPoolChunk][pool::kSecondFilterVectors]{};
   float bank[kPoolChunk]{};
 };
