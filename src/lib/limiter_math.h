@@ -155,7 +155,7 @@ inline constexpr double kExp2Shift = 0x1.8p+52 / 32;
 
 // powf's log2(10).
 template <bool Fused>
-double log2_of_10() {
+ZUMBAK_LANE_INLINE double log2_of_10() {
   return log2_bits<Fused>(std::bit_cast<uint32_t>(10.0f));
 }
 
