@@ -61,21 +61,36 @@ constexpr std::array<std::array<int, 3>, kVoiceCount> kSegmentLanes = [] {
   return lanes;
 }();
 
-// The recipes' time marks at the pool's rate.
-struct Marks {
-  uint32_t quiet;         // the completion test looks only past this sample
-  uint32_t tenth;         // 10 ms: the bass drum's click ends, the clap's second strike
-  uint32_t twentieth;     // 20 ms: the clap's third strike
-  uint32_t thirtieth;     // 30 ms: the clap's fourth strike, its tail starts to fall
-  uint32_t bell_segment;  // 15 ms: the cow bell's second segment
+// Where each voice's entries stand in a lane table, so that loading and
+// storing visit only the voices that sound: up to four per voice, -1 after
+// the last.
+template <class Table>
+constexpr std::array<std::array<int8_t, 4>, kVoiceCount> entries_by_voice(const Table& table) {
+  std::array<std::array<int8_t, 4>, kVoiceCount> out{};
+  for (auto& entries : out) entries = {-1, -1, -1, -1};
+  for (std::size_t l = 0; l < table.size(); ++l) {
+    for (int8_t& e : out[slot(table[l].voice)]) {
+      if (e < 0) {
+        e = static_cast<int8_t>(l);
+        break;
+      }
+    }
+  }
+  return out;
+}
 
-  explicit Marks(float rate)
-      : quiet(samples(0.04f, rate)),
-        tenth(samples(0.01f, rate)),
-        twentieth(samples(0.02f, rate)),
-        thirtieth(samples(0.03f, rate)),
-        bell_segment(samples(0.015f, rate)) {}
-};
+constexpr auto kEnvelopeEntries = entries_by_voice(kEnvelopeLanes);
+constexpr auto kSineEntries = entries_by_voice(kSineLanes);
+constexpr auto kFirstFilterEntries = entries_by_voice(kFirstFilterLanes);
+constexpr auto kSecondFilterEntries = entries_by_voice(kSecondFilterLanes);
+
+// Calls f(i) for every slot i set in bits, in slot order.
+template <class F>
+void for_each_voice(uint32_t bits, F f) {
+  for (; bits != 0; bits &= bits - 1) f(static_cast<std::size_t>(__builtin_ctz(bits)));
+}
+
+using Marks = PoolMarks;
 
 uint32_t until(uint32_t mark, uint32_t position) { return position < mark ? mark - position : kNever; }
 
@@ -175,19 +190,20 @@ uint32_t render_pass(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active
   // The envelopes, sines and noise step side by side in one loop.
   EnvelopeLanes<kEnvelopeVectors> env{};
   unsigned env_live = 0;
-  for (std::size_t l = 0; l < kEnvelopeLanes.size(); ++l) {
-    const EnvelopeLane& lane = kEnvelopeLanes[l];
-    if (!live(lane.voice)) continue;
-    env_live |= 1u << (l / kLaneWidth);
-    DrumVoice& v = voices[slot(lane.voice)];
-    const Envelope& e = segment_of(v, lane.segment);
-    const int i = static_cast<int>(l);
-    set(env.value, i, e.value);
-    set(env.target, i, e.target);
-    // The clap's tail waits, unstepped, until its fourth strike.
-    const bool waiting = lane.voice == K::CP && lane.segment == 1 && v.position < m.thirtieth;
-    set(env.coef, i, waiting ? 0.0f : e.coef);
-  }
+  for_each_voice(active, [&](std::size_t i) {
+    DrumVoice& v = voices[i];
+    for (int8_t l : kEnvelopeEntries[i]) {
+      if (l < 0) break;
+      const EnvelopeLane& lane = kEnvelopeLanes[static_cast<std::size_t>(l)];
+      env_live |= 1u << (l / kLaneWidth);
+      const Envelope& e = segment_of(v, lane.segment);
+      set(env.value, l, e.value);
+      set(env.target, l, e.target);
+      // The clap's tail waits, unstepped, until its fourth strike.
+      const bool waiting = lane.voice == K::CP && lane.segment == 1 && v.position < m.thirtieth;
+      set(env.coef, l, waiting ? 0.0f : e.coef);
+    }
+  });
 
   NoiseLanes noise{};
   bool noise_live = false;
@@ -198,20 +214,21 @@ uint32_t render_pass(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active
       noise_live = noise_live || source(kNoiseLanes[l]);
       noise.state[l] = source(kNoiseLanes[l]) ? voices[slot(kNoiseLanes[l])].noise_state : 1u;
     }
-    for (std::size_t l = 0; l < kSineLanes.size(); ++l) {
-      const SineLane& lane = kSineLanes[l];
-      if (!live(lane.voice)) continue;
-      const DrumVoice& v = voices[slot(lane.voice)];
-      const int i = static_cast<int>(l);
-      const float hz = lane.fixed_hz != 0.0f ? lane.fixed_hz : v.pitch_hz;
-      const float target = lane.fixed_hz != 0.0f ? lane.fixed_hz : v.pitch_target_hz;
-      const float coef = lane.fixed_hz != 0.0f ? 0.0f : v.pitch_coef;
-      set(sines.phase, i, v.phase[lane.phase]);
-      set(sines.hz, i, hz);
-      set(sines.target_hz, i, target);
-      set(sines.coef, i, coef);
-      sine_live |= 1u << (i / kLaneWidth);
-    }
+    for_each_voice(active, [&](std::size_t i) {
+      const DrumVoice& v = voices[i];
+      for (int8_t l : kSineEntries[i]) {
+        if (l < 0) break;
+        const SineLane& lane = kSineLanes[static_cast<std::size_t>(l)];
+        const float hz = lane.fixed_hz != 0.0f ? lane.fixed_hz : v.pitch_hz;
+        const float target = lane.fixed_hz != 0.0f ? lane.fixed_hz : v.pitch_target_hz;
+        const float coef = lane.fixed_hz != 0.0f ? 0.0f : v.pitch_coef;
+        set(sines.phase, l, v.phase[lane.phase]);
+        set(sines.hz, l, hz);
+        set(sines.target_hz, l, target);
+        set(sines.coef, l, coef);
+        sine_live |= 1u << (l / kLaneWidth);
+      }
+    });
   };
   load_sources();
   const f32v rate_lanes = splat(rate);
@@ -298,9 +315,12 @@ uint32_t render_pass(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active
   // side in one loop.
   BiquadLanes<kFirstFilterVectors> first{};
   BiquadLanes<kSecondFilterVectors> second{};
-  auto load = [&](auto& lanes, const auto& table) {
+  auto load = [&](auto& lanes, const auto& table, const auto& entries) {
     unsigned live_vectors = 0;
-    for (const FilterLane& f : table) {
+    for_each_voice(active, [&](std::size_t i) {
+     for (int8_t e : entries[i]) {
+      if (e < 0) break;
+      const FilterLane& f = table[static_cast<std::size_t>(e)];
       if (!source(f.voice)) continue;
       live_vectors |= 1u << (f.lane / kLaneWidth);
       const Biquad& b = section_of(voices[slot(f.voice)], f.section);
@@ -313,21 +333,26 @@ uint32_t render_pass(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active
       set(lanes.x2, f.lane, b.x2);
       set(lanes.y1, f.lane, b.y1);
       set(lanes.y2, f.lane, b.y2);
-    }
+     }
+    });
     return live_vectors;
   };
-  auto store = [&](const auto& lanes, const auto& table) {
-    for (const FilterLane& f : table) {
+  auto store = [&](const auto& lanes, const auto& table, const auto& entries) {
+    for_each_voice(active, [&](std::size_t i) {
+     for (int8_t e : entries[i]) {
+      if (e < 0) break;
+      const FilterLane& f = table[static_cast<std::size_t>(e)];
       if (!source(f.voice)) continue;
       Biquad& b = section_of(voices[slot(f.voice)], f.section);
       b.x1 = get(lanes.x1, f.lane);
       b.x2 = get(lanes.x2, f.lane);
       b.y1 = get(lanes.y1, f.lane);
       b.y2 = get(lanes.y2, f.lane);
-    }
+     }
+    });
   };
-  const unsigned first_live = load(first, kFirstFilterLanes);
-  const unsigned second_live = load(second, kSecondFilterLanes);
+  const unsigned first_live = load(first, kFirstFilterLanes, kFirstFilterEntries);
+  const unsigned second_live = load(second, kSecondFilterLanes, kSecondFilterEntries);
   static constexpr int kOwnVector[kFirstFilterVectors] = {0, 1};
   {
     BiquadLanes<kFirstFilterVectors> f = first;
@@ -430,22 +455,23 @@ uint32_t render_pass(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active
   }
 
   // Back into the voices.
-  for (std::size_t l = 0; l < kEnvelopeLanes.size(); ++l) {
-    if (!live(kEnvelopeLanes[l].voice)) continue;
-    segment_of(voices[slot(kEnvelopeLanes[l].voice)], kEnvelopeLanes[l].segment).value =
-        get(s.gain[k], static_cast<int>(l));
-  }
+  for_each_voice(active, [&](std::size_t i) {
+    DrumVoice& v = voices[i];
+    for (int8_t l : kEnvelopeEntries[i]) {
+      if (l < 0) break;
+      segment_of(v, kEnvelopeLanes[static_cast<std::size_t>(l)].segment).value = get(s.gain[k], l);
+    }
+    for (int8_t l : kSineEntries[i]) {
+      if (l < 0) break;
+      const SineLane& lane = kSineLanes[static_cast<std::size_t>(l)];
+      v.phase[lane.phase] = get(sines.phase, l);
+      if (lane.fixed_hz == 0.0f) v.pitch_hz = get(sines.hz, l);
+    }
+  });
   for (std::size_t l = 0; l < kNoiseLanes.size(); ++l)
     if (source(kNoiseLanes[l])) voices[slot(kNoiseLanes[l])].noise_state = noise.state[l];
-  for (std::size_t l = 0; l < kSineLanes.size(); ++l) {
-    const SineLane& lane = kSineLanes[l];
-    if (!live(lane.voice)) continue;
-    DrumVoice& v = voices[slot(lane.voice)];
-    v.phase[lane.phase] = get(sines.phase, static_cast<int>(l));
-    if (lane.fixed_hz == 0.0f) v.pitch_hz = get(sines.hz, static_cast<int>(l));
-  }
-  store(first, kFirstFilterLanes);
-  store(second, kSecondFilterLanes);
+  store(first, kFirstFilterLanes, kFirstFilterEntries);
+  store(second, kSecondFilterLanes, kSecondFilterEntries);
   for (std::size_t i = 0; i < kVoiceCount; ++i) {
     if ((active & (1u << i)) == 0) continue;
     voices[i].position += k;
@@ -456,6 +482,13 @@ uint32_t render_pass(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active
 
 }  // namespace
 
+PoolMarks::PoolMarks(float rate)
+    : quiet(samples(0.04f, rate)),
+      tenth(samples(0.01f, rate)),
+      twentieth(samples(0.02f, rate)),
+      thirtieth(samples(0.03f, rate)),
+      bell_segment(samples(0.015f, rate)) {}
+
 void render_pool(std::array<DrumVoice, kVoiceCount>& voices, PoolScratch& scratch, float* sum, uint32_t n) {
   const float rate = voices[0].sample_rate;
   // Lane phases wrap by an integer conversion, exact while a phase plus its
@@ -465,7 +498,11 @@ void render_pool(std::array<DrumVoice, kVoiceCount>& voices, PoolScratch& scratc
       if (v.is_active()) v.render_add(sum, n);
     return;
   }
-  const Marks marks(rate);
+  if (!(scratch.marks_rate == rate)) {
+    scratch.marks = Marks(rate);
+    scratch.marks_rate = rate;
+  }
+  const Marks& marks = scratch.marks;
   uint32_t done = 0;
   while (done < n) {
     uint32_t k = std::min(n - done, kPoolChunk);

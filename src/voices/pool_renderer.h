@@ -21,6 +21,18 @@ namespace zumbak {
 // Samples rendered per pass.
 inline constexpr uint32_t kPoolChunk = 128;
 
+// The recipes' time marks, in samples at one rate.
+struct PoolMarks {
+  uint32_t quiet = 0;         // the completion test looks only past this sample
+  uint32_t tenth = 0;         // 10 ms: the bass drum's click ends, the clap's second strike
+  uint32_t twentieth = 0;     // 20 ms: the clap's third strike
+  uint32_t thirtieth = 0;     // 30 ms: the clap's fourth strike, its tail starts to fall
+  uint32_t bell_segment = 0;  // 15 ms: the cow bell's second segment
+
+  PoolMarks() = default;
+  explicit PoolMarks(float rate);
+};
+
 // Working space for the passes. Held by the engine so that nothing is
 // cleared or allocated per block; lanes of silent voices keep stale but
 // finite values that are never read back.
@@ -33,6 +45,8 @@ struct PoolScratch {
   f32v first_out[kPoolChunk][pool::kFirstFilterVectors]{};
   f32v second_out[kPoolChunk][pool::kSecondFilterVectors]{};
   float bank[kPoolChunk]{};
+  PoolMarks marks;
+  float marks_rate = 0.0f;  // the rate `marks` were taken at; 0 before any
 };
 
 // sum[i] += the next n samples of every active voice, in slot order; the
