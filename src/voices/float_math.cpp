@@ -28,18 +28,19 @@ void sine_batch_portable(const float* __restrict x, float* __restrict out, uint3
 #if ZUMBAK_SINE_KERNELS
 
 // The vector kernels, for arguments from +0 to 6.2831855 (the float nearest
-// 2 pi, just above it; kCycleEndBits is its bit pattern). In double precision with fused multiply-adds:
+// 2 pi, just above it), in double precision with fused multiply-adds:
 //   k = round(x / pi), r = x - k pi (pi in two parts, the first product and
 //   difference exact), sin x = (-1)^k sin r with |r| <= pi/2,
 //   sin r = r + r^3 P(r^2), P below.
 // That double result is within 930 units of its last place of the true sine
-// (P's own error at most 920, the roundings fewer than 5).
-// Where it lies within kGuardUlps of a point halfway between two floats,
-// its rounding could differ from the true sine's, and that lane (like any
-// argument outside the range) takes the scalar sin_f instead: about one lane
-// in 65000. Every other lane rounds to the correctly rounded float, which is
-// exactly what sin_f gives there (both checked exhaustively).
-constexpr uint32_t kCycleEndBits = 0x40C90FDBu;
+// (P's own error at most 920, the roundings fewer than 5). Where it lies
+// within kGuardUlps units of a point halfway between two floats, its rounding
+// could differ from the true sine's (without the guard, 28 arguments of the
+// cycle would), so that lane, like any argument outside the range, takes the
+// scalar sin_f instead: about one lane in 65000. Every other lane rounds to
+// the correctly rounded float, which is exactly what sin_f gives there (both
+// checked exhaustively with tools/sine_check).
+constexpr uint32_t kCycleEndBits = 0x40C90FDBu;  // 6.2831855f
 constexpr double kInvPi = 1.0 / float_math_detail::kPi;
 constexpr double kPiHigh = 3.141592653589793116;  // nearest double to pi
 constexpr double kPiLow = 1.2246467991473532e-16;  // pi - kPiHigh
