@@ -269,18 +269,31 @@ uint32_t render_pass(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active
     run_sources(0, k);
   }
 
-  // The sounding sines' arguments, one row per sine, then all their sines in
-  // one batch.
-  int sine_row[kSineLanes.size()];
+  // The sines. When most lanes of the vectors in use sound, the batch takes
+  // the vectors as they stand; otherwise the sounding sines' arguments are
+  // first copied out, a row each, so that silent lanes cost nothing.
+  const float* sine_at[kSineLanes.size()];
+  uint32_t sine_stride = 1;
   uint32_t rows = 0;
-  for (std::size_t l = 0; l < kSineLanes.size(); ++l) {
-    if (!live(kSineLanes[l].voice)) continue;
-    copy_lane(&s.sine_argument[0][l / kLaneWidth], kSineVectors, static_cast<int>(l % kLaneWidth),
-              s.sine_row_argument + rows * k, k);
-    sine_row[l] = static_cast<int>(rows++);
+  for (std::size_t l = 0; l < kSineLanes.size(); ++l) rows += live(kSineLanes[l].voice) ? 1u : 0u;
+  const uint32_t lanes_in_use = kLaneWidth * static_cast<uint32_t>(__builtin_popcount(sine_live));
+  if (4 * rows >= 3 * lanes_in_use) {
+    sin_f_batch(reinterpret_cast<const float*>(s.sine_argument), reinterpret_cast<float*>(s.sine_lanes),
+                kLaneWidth * kSineVectors * k);
+    sine_stride = kLaneWidth * kSineVectors;
+    for (std::size_t l = 0; l < kSineLanes.size(); ++l) sine_at[l] = reinterpret_cast<const float*>(s.sine_lanes) + l;
+  } else {
+    rows = 0;
+    for (std::size_t l = 0; l < kSineLanes.size(); ++l) {
+      if (!live(kSineLanes[l].voice)) continue;
+      copy_lane(&s.sine_argument[0][l / kLaneWidth], kSineVectors, static_cast<int>(l % kLaneWidth),
+                s.sine_row_argument + rows * k, k);
+      sine_at[l] = s.sine_row + rows * k;
+      ++rows;
+    }
+    if (rows != 0) sin_f_batch(s.sine_row_argument, s.sine_row, rows * k);
   }
-  if (rows != 0) sin_f_batch(s.sine_row_argument, s.sine_row, rows * k);
-  auto sine = [&](uint32_t j, int lane) { return s.sine_row[static_cast<uint32_t>(sine_row[lane]) * k + j]; };
+  auto sine = [&](uint32_t j, int lane) { return sine_at[lane][j * sine_stride]; };
   auto gain = [&](uint32_t j, int lane) { return get(s.gain[j], lane); };
 
   // The sources of the other first sections.
