@@ -380,51 +380,91 @@ uint32_t render_pass(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active
   auto out1 = [&](uint32_t j, int lane) { return get(s.first_out[j], lane); };
   auto out2 = [&](uint32_t j, int lane) { return get(s.second_out[j], lane); };
 
-  // Each voice's sample from its lanes, added in slot order, all voices in
-  // one loop (which voices sound is the same for every sample).
-  auto has = [&](K voice) { return (active & bit(voice)) != 0; };
-  const bool click = p_of[slot(K::BD)] < m.tenth;
-  const uint32_t clap_p = p_of[slot(K::CP)];
-  const bool clap_rising = clap_p < m.thirtieth;
-  const float clap_tail = voices[slot(K::CP)].level * 0.2f;
-  const float clap_rise = static_cast<float>(m.thirtieth);
-  auto tom = [&]<K voice>(float& acc, uint32_t j) {
-    if (has(voice)) acc += sine(j, sine_lane(voice, 0)) * gain(j, envelope_lane(voice, 0));
-  };
-  for (uint32_t j = 0; j < k; ++j) {
-    float acc = sum[j];
-    if (has(K::BD)) {
-      const float y = click ? out1(j, first_filter_lane(K::BD)) : 0.0f;
-      acc += sine(j, sine_lane(K::BD, 0)) * gain(j, envelope_lane(K::BD, 0)) + y * gain(j, envelope_lane(K::BD, 1));
+  // Each voice's sample from its lanes, added in slot order.
+  for (std::size_t i = 0; i < kVoiceCount; ++i) {
+    if ((active & (1u << i)) == 0) continue;
+    const uint32_t p = p_of[i];
+    switch (static_cast<K>(i)) {
+      case K::BD: {
+        constexpr int sn = sine_lane(K::BD, 0), a = envelope_lane(K::BD, 0), b = envelope_lane(K::BD, 1);
+        constexpr int f = first_filter_lane(K::BD);
+        const bool click = p < m.tenth;
+        for (uint32_t j = 0; j < k; ++j) {
+          const float y = click ? out1(j, f) : 0.0f;
+          sum[j] += sine(j, sn) * gain(j, a) + y * gain(j, b);
+        }
+        break;
+      }
+      case K::SD: {
+        constexpr int low = sine_lane(K::SD, 0), high = sine_lane(K::SD, 1);
+        constexpr int a = envelope_lane(K::SD, 0), b = envelope_lane(K::SD, 1), c = envelope_lane(K::SD, 2);
+        constexpr int f = first_filter_lane(K::SD);
+        for (uint32_t j = 0; j < k; ++j) {
+          const float s0 = sine(j, low) * gain(j, a);
+          const float body = sine(j, high) * gain(j, b) + s0;
+          sum[j] += out1(j, f) * gain(j, c) + body;
+        }
+        break;
+      }
+      case K::LT:
+      case K::MT:
+      case K::HT:
+      case K::LC:
+      case K::MC:
+      case K::HC: {
+        const int sn = sine_lane(K::LT, 0) + static_cast<int>(i - slot(K::LT));
+        const int e = envelope_lane(K::LT, 0) + static_cast<int>(i - slot(K::LT));
+        for (uint32_t j = 0; j < k; ++j) sum[j] += sine(j, sn) * gain(j, e);
+        break;
+      }
+      case K::RS: {
+        constexpr int f = first_filter_lane(K::RS);
+        for (uint32_t j = 0; j < k; ++j) sum[j] += out1(j, f);
+        break;
+      }
+      case K::CL: {
+        constexpr int sn = sine_lane(K::CL, 0), e = envelope_lane(K::CL, 0);
+        for (uint32_t j = 0; j < k; ++j) sum[j] += sine(j, sn) * gain(j, e);
+        break;
+      }
+      case K::CP: {
+        constexpr int a = envelope_lane(K::CP, 0), b = envelope_lane(K::CP, 1), f = first_filter_lane(K::CP);
+        const DrumVoice& v = voices[i];
+        if (p < m.thirtieth) {
+          // The tail rises linearly over the first 30 ms.
+          for (uint32_t j = 0; j < k; ++j) {
+            const float tail = (v.level * 0.2f) * static_cast<float>(p + j) / static_cast<float>(m.thirtieth);
+            sum[j] += (tail + gain(j, a)) * out1(j, f);
+          }
+        } else {
+          for (uint32_t j = 0; j < k; ++j) sum[j] += (gain(j, b) + gain(j, a)) * out1(j, f);
+        }
+        break;
+      }
+      case K::MA: {
+        constexpr int e = envelope_lane(K::MA, 0), f = second_filter_lane(K::MA, 2);
+        for (uint32_t j = 0; j < k; ++j) sum[j] += out2(j, f) * gain(j, e);
+        break;
+      }
+      case K::CB: {
+        constexpr int e = envelope_lane(K::CB, 0), f = first_filter_lane(K::CB);
+        for (uint32_t j = 0; j < k; ++j) sum[j] += out1(j, f) * gain(j, e);
+        break;
+      }
+      case K::CY: {
+        constexpr int a = envelope_lane(K::CY, 0), b = envelope_lane(K::CY, 1);
+        constexpr int band = second_filter_lane(K::CY, 2), high = second_filter_lane(K::CY, 3);
+        for (uint32_t j = 0; j < k; ++j) sum[j] += gain(j, a) * out2(j, band) + gain(j, b) * out2(j, high);
+        break;
+      }
+      case K::OH:
+      case K::CH: {
+        const int e = i == slot(K::OH) ? envelope_lane(K::OH, 0) : envelope_lane(K::CH, 0);
+        const int f = i == slot(K::OH) ? second_filter_lane(K::OH, 2) : second_filter_lane(K::CH, 2);
+        for (uint32_t j = 0; j < k; ++j) sum[j] += out2(j, f) * gain(j, e);
+        break;
+      }
     }
-    if (has(K::SD)) {
-      const float s0 = sine(j, sine_lane(K::SD, 0)) * gain(j, envelope_lane(K::SD, 0));
-      const float body = sine(j, sine_lane(K::SD, 1)) * gain(j, envelope_lane(K::SD, 1)) + s0;
-      acc += out1(j, first_filter_lane(K::SD)) * gain(j, envelope_lane(K::SD, 2)) + body;
-    }
-    tom.template operator()<K::LT>(acc, j);
-    tom.template operator()<K::MT>(acc, j);
-    tom.template operator()<K::HT>(acc, j);
-    tom.template operator()<K::LC>(acc, j);
-    tom.template operator()<K::MC>(acc, j);
-    tom.template operator()<K::HC>(acc, j);
-    if (has(K::RS)) acc += out1(j, first_filter_lane(K::RS));
-    if (has(K::CL)) acc += sine(j, sine_lane(K::CL, 0)) * gain(j, envelope_lane(K::CL, 0));
-    if (has(K::CP)) {
-      // The tail rises linearly over the first 30 ms, then follows env_b.
-      const float tail = clap_rising ? clap_tail * static_cast<float>(clap_p + j) / clap_rise
-                                     : gain(j, envelope_lane(K::CP, 1));
-      acc += (tail + gain(j, envelope_lane(K::CP, 0))) * out1(j, first_filter_lane(K::CP));
-    }
-    if (has(K::MA)) acc += out2(j, second_filter_lane(K::MA, 2)) * gain(j, envelope_lane(K::MA, 0));
-    if (has(K::CB)) acc += out1(j, first_filter_lane(K::CB)) * gain(j, envelope_lane(K::CB, 0));
-    if (has(K::CY)) {
-      acc += gain(j, envelope_lane(K::CY, 0)) * out2(j, second_filter_lane(K::CY, 2)) +
-             gain(j, envelope_lane(K::CY, 1)) * out2(j, second_filter_lane(K::CY, 3));
-    }
-    if (has(K::OH)) acc += out2(j, second_filter_lane(K::OH, 2)) * gain(j, envelope_lane(K::OH, 0));
-    if (has(K::CH)) acc += out2(j, second_filter_lane(K::CH, 2)) * gain(j, envelope_lane(K::CH, 0));
-    sum[j] = acc;
   }
 
   // Back into the voices.
