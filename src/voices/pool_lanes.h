@@ -49,10 +49,12 @@ struct FilterLane {
   uint8_t section;
   uint8_t lane;
 };
+// The sections of the voices that sound together most often share the
+// first vector; the rim shot, rarely heard, has the second to itself.
 inline constexpr std::array<FilterLane, 9> kFirstFilterLanes{{
     {K::BD, 1, 0}, {K::SD, 1, 1}, {K::CP, 1, 2}, {K::MA, 1, 3},  //
-    {K::RS, 1, 4}, {K::CB, 1, 5}, {K::CY, 1, 6}, {K::OH, 1, 7},  //
-    {K::CH, 1, 8},
+    {K::CB, 1, 4}, {K::OH, 1, 5}, {K::CH, 1, 6}, {K::CY, 1, 7},  //
+    {K::RS, 1, 8},
 }};
 
 // The sections fed by a first section of the same voice sit in the same
@@ -60,11 +62,10 @@ inline constexpr std::array<FilterLane, 9> kFirstFilterLanes{{
 // outputs is, as it stands, the input of a vector of second sections. Second
 // vector q takes first vector kSecondSource[q].
 inline constexpr std::array<FilterLane, 5> kSecondFilterLanes{{
-    {K::MA, 2, 3}, {K::CY, 2, 6}, {K::OH, 2, 7},  //
-    {K::CH, 2, 8},                                //
-    {K::CY, 3, 22},
+    {K::MA, 2, 3}, {K::OH, 2, 5}, {K::CH, 2, 6}, {K::CY, 2, 7},  //
+    {K::CY, 3, 15},
 }};
-inline constexpr std::array<int, 3> kSecondSource{0, 1, 0};
+inline constexpr std::array<int, 2> kSecondSource{0, 0};
 
 // Noise generators, in the order of the first filter lanes they feed.
 inline constexpr std::array<K, 4> kNoiseLanes{K::BD, K::SD, K::CP, K::MA};
