@@ -181,10 +181,15 @@ __attribute__((target("avx2,fma"))) void sine_batch_avx2(const float* x, float* 
 // The kernel is picked on every call (a test of one bit the C runtime set at
 // start-up, against a block of work): no load-time resolver to trip up the
 // sanitizers, and a call made before the CPU was probed still gets the
-// portable kernel, with the same results.
+// portable kernel, with the same results. The AVX2 kernel comes first even
+// where AVX-512 is present: alone the 16-lane kernel is the faster, but in
+// the engine's loudest block its wide multiply-adds slowed the rest of the
+// block as much as they saved (the block took as long as with the portable
+// kernel, against about a sixth less with the AVX2 one). It stays listed in
+// sine_batch_kernels(), checked like the others, for processors without
+// that penalty.
 void sin_f_batch(const float* x, float* out, uint32_t n) {
 #if ZUMBAK_SINE_KERNELS
-  if (__builtin_cpu_supports("avx512f")) return sine_batch_avx512(x, out, n);
   if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return sine_batch_avx2(x, out, n);
 #endif
   sine_batch_portable(x, out, n);

@@ -114,8 +114,8 @@ inline float cos_f(float x) {
 }
 
 // out[i] = sin_f(x[i]) for i < n, several at a time. Arguments from 0 to
-// 6.2831855 take the fastest vector kernel the processor has; every kernel
-// gives exactly sin_f's results.
+// 6.2831855 take a vector kernel where the processor has AVX2 and FMA; every
+// kernel gives exactly sin_f's results.
 void sin_f_batch(const float* x, float* out, uint32_t n);
 
 namespace float_math_detail {
@@ -126,7 +126,8 @@ struct SineBatchKernel {
 };
 
 // Every batch kernel this processor can run, the portable one first, so that
-// checks can compare each with sin_f (sin_f_batch uses the last).
+// checks can compare each with sin_f (sin_f_batch uses the AVX2 one where
+// there is one).
 std::span<const SineBatchKernel> sine_batch_kernels();
 
 }  // namespace float_math_detail
