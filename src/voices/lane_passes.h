@@ -111,7 +111,7 @@ struct SineLanes {
   f32v target_hz[V];
   f32v coef[V];
 
-  void step(unsigned live, f32v rate, f32v* argument) {
+  void step(unsigned live, const f32v& rate, f32v* argument) {
 #pragma GCC unroll 8
     for (int k = 0; k < V; ++k) {
       if ((live & (1u << k)) == 0) continue;

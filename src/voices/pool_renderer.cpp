@@ -131,9 +131,9 @@ using Gains = f32v[kEnvelopeVectors];
 bool settled(float value, float target) { return target == 0.0f && std::fabs(value) < 0.000001f; }
 
 // After how many of the k samples the completion test ends the voice;
-// kNever when it does not within them. With a target of 0 and a coefficient within
-// [0, 1] an envelope's magnitude never grows, so a voice that is not settled
-// after the last sample was not settled before it either.
+// kNever when it does not end within them. With a target of 0 and a
+// coefficient within [0, 1] an envelope's magnitude never grows, so a voice
+// that is not settled after the last sample was not settled before it.
 uint32_t completion_end(DrumVoice& v, const EnvelopeLanes<kEnvelopeVectors>& env, const Gains* gain, uint32_t k,
                         uint32_t quiet) {
   const uint64_t p0 = v.position;

@@ -1,0 +1,82 @@
+// The pool rendered in lanes against the voices rendered one by one: the same
+// samples bit for bit, and every voice record left exactly as the plain
+// rendering leaves it, whatever set of voices sounds and however the samples
+// are cut into runs.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "voices/pool_renderer.h"
+
+namespace zumbak {
+namespace {
+
+struct Scene {
+  const char* name;
+  float rate;
+  uint32_t voices;  // bit k: voice k is struck
+  uint32_t run;     // samples per call
+  uint32_t every;   // samples between strikes
+};
+
+constexpr Scene kScenes[] = {
+    {"all_48k_512", 48000.0f, 0xFFFF, 512, 2400},
+    {"all_44k_37", 44100.0f, 0xFFFF, 37, 1777},
+    {"all_96k_1", 96000.0f, 0xFFFF, 1, 3001},
+    {"toms_and_congas_22k_300", 22050.0f, 0x00FC, 300, 5000},
+    {"noise_and_metal_48k_128", 48000.0f, 0xFC03, 128, 4100},
+    {"sparse_48k_64", 48000.0f, 0x8421, 64, 9000},
+    {"hats_and_bell_16k_33", 16000.0f, 0xD000, 33, 700},
+};
+
+// Strikes the chosen voices as a sequencer would: the closed hi-hat chokes
+// the open one first; knobs and accents vary with the strike.
+void strike(std::array<DrumVoice, kVoiceCount>& pool, uint32_t voices, uint32_t count) {
+  for (std::size_t k = 0; k < kVoiceCount; ++k) {
+    if ((voices >> k & 1u) == 0) continue;
+    const float turn = static_cast<float>((count + k) % 5) * 0.25f;
+    if (static_cast<VoiceKind>(k) == VoiceKind::CH) pool[14].choke(0.005f);
+    pool[k].trigger({0.6f + 0.1f * turn, turn, 1.0f - turn, 0.5f * turn, turn}, count % 3 == 0 ? 1.6f : 1.0f);
+  }
+}
+
+bool same_bits(const void* a, const void* b, std::size_t n) { return std::memcmp(a, b, n) == 0; }
+
+class PoolRenderer : public testing::TestWithParam<Scene> {};
+
+TEST_P(PoolRenderer, GivesTheSamplesOfTheVoicesOneByOne) {
+  const Scene& scene = GetParam();
+  auto plain = build_voices(scene.rate);
+  auto lanes = plain;
+  auto scratch = std::make_unique<PoolScratch>();
+  const uint32_t total = 40000;
+  std::vector<float> expected(total, 0.0f);
+  std::vector<float> got(total, 0.0f);
+  uint32_t strikes = 0;
+  for (uint32_t at = 0; at < total;) {
+    if (at % scene.every < scene.run || (scene.run > scene.every)) {
+      strike(plain, scene.voices, strikes);
+      strike(lanes, scene.voices, strikes);
+      ++strikes;
+    }
+    const uint32_t n = std::min(scene.run, total - at);
+    for (DrumVoice& v : plain)
+      if (v.is_active()) v.render_add(expected.data() + at, n);
+    render_pool(lanes, *scratch, got.data() + at, n);
+    at += n;
+    for (std::size_t k = 0; k < kVoiceCount; ++k)
+      ASSERT_TRUE(same_bits(&plain[k], &lanes[k], sizeof(DrumVoice))) << "voice " << k << " after sample " << at;
+  }
+  for (uint32_t i = 0; i < total; ++i)
+    ASSERT_TRUE(same_bits(&expected[i], &got[i], sizeof(float)))
+        << "sample " << i << ": " << expected[i] << " against " << got[i];
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, PoolRenderer, testing::ValuesIn(kScenes),
+                         [](const testing::TestParamInfo<Scene>& scene) { return std::string(scene.param.name); });
+
+}  // namespace
+}  // namespace zumbak
