@@ -24,13 +24,13 @@ namespace zumbak {
 
 // frac(x) = x - trunc(x) lane by lane, as the scalar frac(): exact while |x|
 // stays below 2^31, far beyond any phase plus one step.
-[[gnu::always_inline]] inline f32v frac_lanes(f32v x) {
+[[gnu::always_inline]] inline f32v frac_lanes(const f32v& x) {
   return x - __builtin_convertvector(__builtin_convertvector(x, i32v), f32v);
 }
 
 // The nearest float to each unsigned lane, as static_cast<float>(uint32_t):
 // both halves convert exactly, and their sum rounds once.
-[[gnu::always_inline]] inline f32v to_float_lanes(u32v x) {
+[[gnu::always_inline]] inline f32v to_float_lanes(const u32v& x) {
   const f32v high = __builtin_convertvector(__builtin_convertvector(x >> 16, i32v), f32v);
   const f32v low = __builtin_convertvector(__builtin_convertvector(x & 0xFFFFu, i32v), f32v);
   return high * 65536.0f + low;
