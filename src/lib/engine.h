@@ -37,7 +37,9 @@ struct Engine {
   MixCoefficients coef;
   float coef_rate;
 
-  // Working space of the voice passes; holds nothing between blocks.
+  // The voice passes' lanes and working space. The lanes carry the sounding
+  // voices' state from block to block, the records being kept up to date
+  // beside them; a copied or replaced engine loads its lanes afresh.
   PoolScratch scratch;
 };
 

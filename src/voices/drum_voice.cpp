@@ -22,6 +22,7 @@ void DrumVoice::trigger(const VoiceKnobs& knobs, float accent_gain) {
   const float L = knobs.level * knobs.level * accent_gain;
   // Not above 0 (or not a number): the voice goes on as it was.
   if (!(L > 0.0f)) return;
+  ++edits;
   position = 0;
   level = L;
   phase.fill(0.0f);
@@ -35,6 +36,7 @@ float DrumVoice::next_sample() {
 }
 
 void DrumVoice::choke(float seconds) {
+  ++edits;
   env_a.target = 0.0f;
   env_a.coef = time_coef(seconds, sample_rate);
 }

@@ -45,6 +45,8 @@ struct DrumVoice {
   Biquad filter_3{};
   float level = 0.0f;                // effective level of the last trigger
   VoiceKind kind = VoiceKind::BD;    // fixed at construction
+  uint32_t edits = 0;                // triggers and chokes so far: a copy of the
+                                     // state held elsewhere is stale once it moves
 
   // Starts the voice from position 0 with L = level^2 x accent_gain. A
   // trigger whose L is not above 0 changes nothing.

@@ -43,11 +43,13 @@ void copy_lane(const f32v* rows, int stride, int lane, float* out, uint32_t n) {
   for (uint32_t j = 0; j < n; ++j) out[j] = from[step * j];
 }
 
-Envelope& segment_of(DrumVoice& v, int segment) {
+template <class Voice>
+auto& segment_of(Voice& v, int segment) {
   return segment == 0 ? v.env_a : segment == 1 ? v.env_b : v.env_c;
 }
 
-Biquad& section_of(DrumVoice& v, int section) {
+template <class Voice>
+auto& section_of(Voice& v, int section) {
   return section == 1 ? v.filter_1 : section == 2 ? v.filter_2 : v.filter_3;
 }
 
@@ -83,6 +85,35 @@ constexpr auto kEnvelopeEntries = entries_by_voice(kEnvelopeLanes);
 constexpr auto kSineEntries = entries_by_voice(kSineLanes);
 constexpr auto kFirstFilterEntries = entries_by_voice(kFirstFilterLanes);
 constexpr auto kSecondFilterEntries = entries_by_voice(kSecondFilterLanes);
+
+// The vectors that hold a voice's lanes of one table, a bit per vector.
+template <class Table, class LaneOf>
+constexpr std::array<unsigned, kVoiceCount> vectors_by_voice(const Table& table, LaneOf lane_of) {
+  std::array<unsigned, kVoiceCount> out{};
+  for (std::size_t l = 0; l < table.size(); ++l)
+    out[slot(table[l].voice)] |= 1u << (lane_of(table[l], l) / kLaneWidth);
+  return out;
+}
+constexpr auto kLaneIndex = [](const auto&, std::size_t l) { return static_cast<int>(l); };
+constexpr auto kFilterLane = [](const FilterLane& f, std::size_t) { return static_cast<int>(f.lane); };
+constexpr auto kEnvelopeVectorsOf = vectors_by_voice(kEnvelopeLanes, kLaneIndex);
+constexpr auto kSineVectorsOf = vectors_by_voice(kSineLanes, kLaneIndex);
+constexpr auto kFirstVectorsOf = vectors_by_voice(kFirstFilterLanes, kFilterLane);
+constexpr auto kSecondVectorsOf = vectors_by_voice(kSecondFilterLanes, kFilterLane);
+
+// The noise lane of each voice; -1 for a voice without noise.
+constexpr std::array<int, kVoiceCount> kNoiseLaneOf = [] {
+  std::array<int, kVoiceCount> lanes{};
+  for (auto& l : lanes) l = -1;
+  for (std::size_t l = 0; l < kNoiseLanes.size(); ++l) lanes[slot(kNoiseLanes[l])] = static_cast<int>(l);
+  return lanes;
+}();
+
+constexpr uint32_t kNoiseVoices = [] {
+  uint32_t bits = 0;
+  for (K voice : kNoiseLanes) bits |= bit(voice);
+  return bits;
+}();
 
 // Calls f(i) for every slot i set in bits, in slot order.
 template <class F>
@@ -124,6 +155,125 @@ static_assert(sine_lane(K::HC, 0) - sine_lane(K::LT, 0) == 5 && envelope_lane(K:
 bool source_live(K voice, uint32_t active, const std::array<DrumVoice, kVoiceCount>& voices, const Marks& m) {
   if ((active & bit(voice)) == 0) return false;
   return voice != K::BD || voices[slot(K::BD)].position < m.tenth;
+}
+
+// Whether the recipe changes course at the voice's position: at_position
+// then edits its record, or its noise and filter stop (the bass drum's click
+// ends). Lanes loaded before such a position are stale after it.
+bool at_mark(const DrumVoice& v, const Marks& m) {
+  const uint32_t p = v.position;
+  switch (v.kind) {
+    case K::BD:
+      return p == m.tenth;
+    case K::CP:
+      return p == m.tenth || p == m.twentieth || p == m.thirtieth;
+    case K::CB:
+      return p == m.bell_segment;
+    default:
+      return false;
+  }
+}
+
+// Voice i's state into its lanes; its noise and filter sections too when
+// with_sources.
+void load_voice(const DrumVoice& v, std::size_t i, bool with_sources, ResidentLanes& r, const Marks& m) {
+  for (int8_t l : kEnvelopeEntries[i]) {
+    if (l < 0) break;
+    const EnvelopeLane& lane = kEnvelopeLanes[static_cast<std::size_t>(l)];
+    const Envelope& e = segment_of(v, lane.segment);
+    set(r.env.value, l, e.value);
+    set(r.env.target, l, e.target);
+    // The clap's tail waits, unstepped, until its fourth strike.
+    const bool waiting = lane.voice == K::CP && lane.segment == 1 && v.position < m.thirtieth;
+    set(r.env.coef, l, waiting ? 0.0f : e.coef);
+  }
+  for (int8_t l : kSineEntries[i]) {
+    if (l < 0) break;
+    const SineLane& lane = kSineLanes[static_cast<std::size_t>(l)];
+    const bool fixed = lane.fixed_hz != 0.0f;
+    set(r.sines.phase, l, v.phase[lane.phase]);
+    set(r.sines.hz, l, fixed ? lane.fixed_hz : v.pitch_hz);
+    set(r.sines.target_hz, l, fixed ? lane.fixed_hz : v.pitch_target_hz);
+    set(r.sines.coef, l, fixed ? 0.0f : v.pitch_coef);
+  }
+  if (!with_sources) return;
+  if (kNoiseLaneOf[i] >= 0) r.noise.state[kNoiseLaneOf[i]] = v.noise_state;
+  auto load = [&](auto& lanes, const FilterLane* table, const auto& entries) {
+    for (int8_t e : entries[i]) {
+      if (e < 0) break;
+      const FilterLane& f = table[static_cast<std::size_t>(e)];
+      const Biquad& b = section_of(v, f.section);
+      set(lanes.a1, f.lane, b.a1);
+      set(lanes.a2, f.lane, b.a2);
+      set(lanes.b0, f.lane, b.b0);
+      set(lanes.b1, f.lane, b.b1);
+      set(lanes.b2, f.lane, b.b2);
+      set(lanes.x1, f.lane, b.x1);
+      set(lanes.x2, f.lane, b.x2);
+      set(lanes.y1, f.lane, b.y1);
+      set(lanes.y2, f.lane, b.y2);
+    }
+  };
+  load(r.first, kFirstFilterLanes.data(), kFirstFilterEntries);
+  load(r.second, kSecondFilterLanes.data(), kSecondFilterEntries);
+}
+
+// Voice i's lanes back into its record: what the steps change.
+void store_voice(DrumVoice& v, std::size_t i, bool with_sources, const ResidentLanes& r) {
+  for (int8_t l : kEnvelopeEntries[i]) {
+    if (l < 0) break;
+    segment_of(v, kEnvelopeLanes[static_cast<std::size_t>(l)].segment).value = get(r.env.value, l);
+  }
+  for (int8_t l : kSineEntries[i]) {
+    if (l < 0) break;
+    const SineLane& lane = kSineLanes[static_cast<std::size_t>(l)];
+    v.phase[lane.phase] = get(r.sines.phase, l);
+    if (lane.fixed_hz == 0.0f) v.pitch_hz = get(r.sines.hz, l);
+  }
+  if (!with_sources) return;
+  if (kNoiseLaneOf[i] >= 0) v.noise_state = r.noise.state[kNoiseLaneOf[i]];
+  auto store = [&](const auto& lanes, const FilterLane* table, const auto& entries) {
+    for (int8_t e : entries[i]) {
+      if (e < 0) break;
+      const FilterLane& f = table[static_cast<std::size_t>(e)];
+      Biquad& b = section_of(v, f.section);
+      b.x1 = get(lanes.x1, f.lane);
+      b.x2 = get(lanes.x2, f.lane);
+      b.y1 = get(lanes.y1, f.lane);
+      b.y2 = get(lanes.y2, f.lane);
+    }
+  };
+  store(r.first, kFirstFilterLanes.data(), kFirstFilterEntries);
+  store(r.second, kSecondFilterLanes.data(), kSecondFilterEntries);
+}
+
+// Voice i's lanes set to silence, so that a vector that goes on stepping
+// for other voices carries nothing of it.
+void park_voice(std::size_t i, ResidentLanes& r) {
+  for (int8_t l : kEnvelopeEntries[i]) {
+    if (l < 0) break;
+    set(r.env.value, l, 0.0f);
+    set(r.env.target, l, 0.0f);
+    set(r.env.coef, l, 0.0f);
+  }
+  for (int8_t l : kSineEntries[i]) {
+    if (l < 0) break;
+    set(r.sines.phase, l, 0.0f);
+    set(r.sines.hz, l, 0.0f);
+    set(r.sines.target_hz, l, 0.0f);
+    set(r.sines.coef, l, 0.0f);
+  }
+  if (kNoiseLaneOf[i] >= 0) r.noise.state[kNoiseLaneOf[i]] = 1u;
+  auto park = [&](auto& lanes, const FilterLane* table, const auto& entries) {
+    for (int8_t e : entries[i]) {
+      if (e < 0) break;
+      const int l = table[static_cast<std::size_t>(e)].lane;
+      for (f32v* field : {lanes.a1, lanes.a2, lanes.b0, lanes.b1, lanes.b2, lanes.x1, lanes.x2, lanes.y1, lanes.y2})
+        set(field, l, 0.0f);
+    }
+  };
+  park(r.first, kFirstFilterLanes.data(), kFirstFilterEntries);
+  park(r.second, kSecondFilterLanes.data(), kSecondFilterEntries);
 }
 
 using Gains = f32v[kEnvelopeVectors];
@@ -184,80 +334,52 @@ __attribute__((target_clones("avx2", "default")))
 uint32_t render_pass(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active, PoolScratch& s, float* sum,
                      uint32_t k, const Marks& m) {
   const float rate = voices[0].sample_rate;
+  ResidentLanes& r = s.lanes;
   auto live = [&](K voice) { return (active & bit(voice)) != 0; };
-  auto source = [&](K voice) { return source_live(voice, active, voices, m); };
+
+  unsigned env_live = 0, sine_live = 0, first_live = 0, second_live = 0;
+  for_each_voice(active, [&](std::size_t i) {
+    env_live |= kEnvelopeVectorsOf[i];
+    sine_live |= kSineVectorsOf[i];
+  });
+  const uint32_t sources = active & r.sources;
+  for_each_voice(sources, [&](std::size_t i) {
+    first_live |= kFirstVectorsOf[i];
+    second_live |= kSecondVectorsOf[i];
+  });
+  const bool noise_live = (sources & kNoiseVoices) != 0;
 
   // The envelopes, sines and noise step side by side in one loop.
-  EnvelopeLanes<kEnvelopeVectors> env{};
-  unsigned env_live = 0;
-  for_each_voice(active, [&](std::size_t i) {
-    DrumVoice& v = voices[i];
-    for (int8_t l : kEnvelopeEntries[i]) {
-      if (l < 0) break;
-      const EnvelopeLane& lane = kEnvelopeLanes[static_cast<std::size_t>(l)];
-      env_live |= 1u << (l / kLaneWidth);
-      const Envelope& e = segment_of(v, lane.segment);
-      set(env.value, l, e.value);
-      set(env.target, l, e.target);
-      // The clap's tail waits, unstepped, until its fourth strike.
-      const bool waiting = lane.voice == K::CP && lane.segment == 1 && v.position < m.thirtieth;
-      set(env.coef, l, waiting ? 0.0f : e.coef);
-    }
-  });
-
-  NoiseLanes noise{};
-  bool noise_live = false;
-  SineLanes<kSineVectors> sines{};
-  unsigned sine_live = 0;
-  auto load_sources = [&] {
-    for (std::size_t l = 0; l < kNoiseLanes.size(); ++l) {
-      noise_live = noise_live || source(kNoiseLanes[l]);
-      noise.state[l] = source(kNoiseLanes[l]) ? voices[slot(kNoiseLanes[l])].noise_state : 1u;
-    }
-    for_each_voice(active, [&](std::size_t i) {
-      const DrumVoice& v = voices[i];
-      for (int8_t l : kSineEntries[i]) {
-        if (l < 0) break;
-        const SineLane& lane = kSineLanes[static_cast<std::size_t>(l)];
-        const float hz = lane.fixed_hz != 0.0f ? lane.fixed_hz : v.pitch_hz;
-        const float target = lane.fixed_hz != 0.0f ? lane.fixed_hz : v.pitch_target_hz;
-        const float coef = lane.fixed_hz != 0.0f ? 0.0f : v.pitch_coef;
-        set(sines.phase, l, v.phase[lane.phase]);
-        set(sines.hz, l, hz);
-        set(sines.target_hz, l, target);
-        set(sines.coef, l, coef);
-        sine_live |= 1u << (l / kLaneWidth);
-      }
-    });
-  };
-  load_sources();
   const f32v rate_lanes = splat(rate);
   // The loops work on copies of the lanes that nothing else can reach, so
   // that the lanes stay in registers while the rows are written.
   auto run_sources = [&](unsigned env_lanes, uint32_t n) {
-    EnvelopeLanes<kEnvelopeVectors> e = env;
-    SineLanes<kSineVectors> o = sines;
-    NoiseLanes z = noise;
+    EnvelopeLanes<kEnvelopeVectors> e = r.env;
+    SineLanes<kSineVectors> o = r.sines;
+    NoiseLanes z = r.noise;
     for (uint32_t j = 0; j < n; ++j) {
       e.step(env_lanes, s.gain[j]);
       o.step(sine_live, rate_lanes, s.sine_argument[j]);
       if (noise_live) s.first_in[j][0] = z.step();
     }
     e.hold(env_lanes, s.gain[n]);
-    env = e;
-    sines = o;
-    noise = z;
+    r.env = e;
+    r.sines = o;
+    r.noise = z;
   };
+  const SineLanes<kSineVectors> sines_before = r.sines;
+  const NoiseLanes noise_before = r.noise;
   run_sources(env_live, k);
 
   // The voices whose completion test fires on the pass's last sample. When
-  // one ends early, the sines and noise go back and run the shorter pass
-  // (the envelopes' values up to there are already right).
+  // one ends early, the sines and noise go back and run the shorter pass;
+  // the envelopes' values up to there are already right, and they are left
+  // where they were after it.
   uint32_t ends = 0;
   const uint32_t planned = k;
   for (std::size_t i = 0; i < kVoiceCount; ++i) {
     if ((active & (1u << i)) == 0) continue;
-    const uint32_t end = completion_end(voices[i], env, s.gain, planned, m.quiet);
+    const uint32_t end = completion_end(voices[i], r.env, s.gain, planned, m.quiet);
     if (end < k) {
       k = end;
       ends = 0;
@@ -265,8 +387,11 @@ uint32_t render_pass(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active
     if (end == k) ends |= 1u << i;
   }
   if (k < planned) {
-    load_sources();
+    r.sines = sines_before;
+    r.noise = noise_before;
     run_sources(0, k);
+    for (int v = 0; v < kEnvelopeVectors; ++v)
+      if (env_live & (1u << v)) r.env.value[v] = s.gain[k][v];
   }
 
   // The sines. When most lanes of the vectors in use sound, the batch takes
@@ -326,56 +451,16 @@ uint32_t render_pass(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active
 
   // Filter sections, those fed by the sources and those fed by them side by
   // side in one loop.
-  BiquadLanes<kFirstFilterVectors> first{};
-  BiquadLanes<kSecondFilterVectors> second{};
-  auto load = [&](auto& lanes, const auto& table, const auto& entries) {
-    unsigned live_vectors = 0;
-    for_each_voice(active, [&](std::size_t i) {
-     for (int8_t e : entries[i]) {
-      if (e < 0) break;
-      const FilterLane& f = table[static_cast<std::size_t>(e)];
-      if (!source(f.voice)) continue;
-      live_vectors |= 1u << (f.lane / kLaneWidth);
-      const Biquad& b = section_of(voices[slot(f.voice)], f.section);
-      set(lanes.a1, f.lane, b.a1);
-      set(lanes.a2, f.lane, b.a2);
-      set(lanes.b0, f.lane, b.b0);
-      set(lanes.b1, f.lane, b.b1);
-      set(lanes.b2, f.lane, b.b2);
-      set(lanes.x1, f.lane, b.x1);
-      set(lanes.x2, f.lane, b.x2);
-      set(lanes.y1, f.lane, b.y1);
-      set(lanes.y2, f.lane, b.y2);
-     }
-    });
-    return live_vectors;
-  };
-  auto store = [&](const auto& lanes, const auto& table, const auto& entries) {
-    for_each_voice(active, [&](std::size_t i) {
-     for (int8_t e : entries[i]) {
-      if (e < 0) break;
-      const FilterLane& f = table[static_cast<std::size_t>(e)];
-      if (!source(f.voice)) continue;
-      Biquad& b = section_of(voices[slot(f.voice)], f.section);
-      b.x1 = get(lanes.x1, f.lane);
-      b.x2 = get(lanes.x2, f.lane);
-      b.y1 = get(lanes.y1, f.lane);
-      b.y2 = get(lanes.y2, f.lane);
-     }
-    });
-  };
-  const unsigned first_live = load(first, kFirstFilterLanes, kFirstFilterEntries);
-  const unsigned second_live = load(second, kSecondFilterLanes, kSecondFilterEntries);
   static constexpr int kOwnVector[kFirstFilterVectors] = {0, 1};
   {
-    BiquadLanes<kFirstFilterVectors> f = first;
-    BiquadLanes<kSecondFilterVectors> g = second;
+    BiquadLanes<kFirstFilterVectors> f = r.first;
+    BiquadLanes<kSecondFilterVectors> g = r.second;
     for (uint32_t j = 0; j < k; ++j) {
       f.step(first_live, s.first_in[j], kOwnVector, s.first_out[j]);
       g.step(second_live, s.first_out[j], kSecondSource.data(), s.second_out[j]);
     }
-    first = f;
-    second = g;
+    r.first = f;
+    r.second = g;
   }
   auto out1 = [&](uint32_t j, int lane) { return get(s.first_out[j], lane); };
   auto out2 = [&](uint32_t j, int lane) { return get(s.second_out[j], lane); };
@@ -467,29 +552,16 @@ uint32_t render_pass(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active
     }
   }
 
-  // Back into the voices.
+  // A voice that falls silent leaves the lanes.
   for_each_voice(active, [&](std::size_t i) {
     DrumVoice& v = voices[i];
-    for (int8_t l : kEnvelopeEntries[i]) {
-      if (l < 0) break;
-      segment_of(v, kEnvelopeLanes[static_cast<std::size_t>(l)].segment).value = get(s.gain[k], l);
-    }
-    for (int8_t l : kSineEntries[i]) {
-      if (l < 0) break;
-      const SineLane& lane = kSineLanes[static_cast<std::size_t>(l)];
-      v.phase[lane.phase] = get(sines.phase, l);
-      if (lane.fixed_hz == 0.0f) v.pitch_hz = get(sines.hz, l);
-    }
+    v.position += k;
+    if (ends & (1u << i)) v.length = 0;
+    if (v.is_active()) return;
+    store_voice(v, i, (r.sources >> i & 1u) != 0, r);
+    park_voice(i, r);
+    r.loaded &= ~(1u << i);
   });
-  for (std::size_t l = 0; l < kNoiseLanes.size(); ++l)
-    if (source(kNoiseLanes[l])) voices[slot(kNoiseLanes[l])].noise_state = noise.state[l];
-  store(first, kFirstFilterLanes, kFirstFilterEntries);
-  store(second, kSecondFilterLanes, kSecondFilterEntries);
-  for (std::size_t i = 0; i < kVoiceCount; ++i) {
-    if ((active & (1u << i)) == 0) continue;
-    voices[i].position += k;
-    if (ends & (1u << i)) voices[i].length = 0;
-  }
   return k;
 }
 
@@ -516,6 +588,11 @@ void render_pool(std::array<DrumVoice, kVoiceCount>& voices, PoolScratch& scratc
     scratch.marks_rate = rate;
   }
   const Marks& marks = scratch.marks;
+  ResidentLanes& r = scratch.lanes;
+  if (r.pool != voices.data()) {
+    r = ResidentLanes{};
+    r.pool = voices.data();
+  }
   uint32_t done = 0;
   while (done < n) {
     uint32_t k = std::min(n - done, kPoolChunk);
@@ -523,12 +600,28 @@ void render_pool(std::array<DrumVoice, kVoiceCount>& voices, PoolScratch& scratc
     for (std::size_t i = 0; i < kVoiceCount; ++i) {
       DrumVoice& v = voices[i];
       if (!v.is_active()) continue;
-      active |= 1u << i;
+      const uint32_t b = 1u << i;
+      active |= b;
+      // A trigger or choke since loading: the record is the newer.
+      if ((r.loaded & b) && v.edits != r.edits[i]) r.loaded &= ~b;
+      if ((r.loaded & b) && at_mark(v, marks)) {
+        store_voice(v, i, (r.sources & b) != 0, r);
+        r.loaded &= ~b;
+      }
       k = std::min({k, v.length - v.position, at_position(v, marks)});
+      if ((r.loaded & b) == 0) {
+        const bool with_sources = source_live(v.kind, active, voices, marks);
+        load_voice(v, i, with_sources, r, marks);
+        r.loaded |= b;
+        r.sources = with_sources ? r.sources | b : r.sources & ~b;
+        r.edits[i] = v.edits;
+      }
     }
-    if (active == 0) return;
+    if (active == 0) break;
     done += render_pass(voices, active, scratch, sum + done, k, marks);
   }
+  // The records up to date, for whatever reads or edits them next.
+  for_each_voice(r.loaded, [&](std::size_t i) { store_voice(voices[i], i, (r.sources >> i & 1u) != 0, r); });
 }
 
 }  // namespace zumbak

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "voices/drum_voice.h"
+#include "voices/lane_passes.h"
 #include "voices/lanes.h"
 #include "voices/pool_lanes.h"
 
@@ -33,10 +34,30 @@ struct PoolMarks {
   explicit PoolMarks(float rate);
 };
 
+// The voices' lanes between passes and blocks. A voice stays loaded from
+// pass to pass until a trigger or choke edits its record, a recipe mark
+// changes it, or it falls silent; its record is brought up to date at the
+// end of every render_pool call. The lanes of other voices hold zeros or
+// stale but finite values that are never read back.
+//
+// The loaded voices are known by slot and edit count only: a pool whose
+// records are changed in any other way (rebuilt, say) needs a fresh scratch.
+struct ResidentLanes {
+  EnvelopeLanes<pool::kEnvelopeVectors> env{};
+  SineLanes<pool::kSineVectors> sines{};
+  NoiseLanes noise{};
+  BiquadLanes<pool::kFirstFilterVectors> first{};
+  BiquadLanes<pool::kSecondFilterVectors> second{};
+  uint32_t loaded = 0;   // voices whose state the lanes hold
+  uint32_t sources = 0;  // of those, the ones whose noise and filters step
+  std::array<uint32_t, kVoiceCount> edits{};  // each voice's edit count when loaded
+  const DrumVoice* pool = nullptr;            // the voices they came from
+};
+
 // Working space for the passes. Held by the engine so that nothing is
-// cleared or allocated per block; lanes of silent voices keep stale but
-// finite values that are never read back.
+// cleared or allocated per block.
 struct PoolScratch {
+  ResidentLanes lanes;
   f32v gain[kPoolChunk + 1][pool::kEnvelopeVectors]{};
   f32v sine_argument[kPoolChunk][pool::kSineVectors]{};
   f32v sine_lanes[kPoolChunk][pool::kSineVectors]{};  // their sines, lane for lane

@@ -75,6 +75,30 @@ TEST_P(PoolRenderer, GivesTheSamplesOfTheVoicesOneByOne) {
         << "sample " << i << ": " << expected[i] << " against " << got[i];
 }
 
+// The lanes keep a pool's voices from call to call; a scratch handed another
+// pool, whose voices have seen as many strikes, must load that pool afresh.
+TEST(PoolRendererLanes, FollowTheirPoolWhenTheScratchChangesHands) {
+  auto first = build_voices(48000.0f);
+  auto second = first;
+  strike(first, 0xFFFF, 0);
+  strike(second, 0xFFFF, 3);  // other knobs and accents, the same edit counts
+  auto first_alone = first;
+  auto second_alone = second;
+  auto shared = std::make_unique<PoolScratch>();
+  auto own_first = std::make_unique<PoolScratch>();
+  auto own_second = std::make_unique<PoolScratch>();
+  std::vector<float> got(64), expected(64);
+  for (int turn = 0; turn < 40; ++turn) {
+    auto& pool = turn % 2 == 0 ? first : second;
+    auto& alone = turn % 2 == 0 ? first_alone : second_alone;
+    std::fill(got.begin(), got.end(), 0.0f);
+    std::fill(expected.begin(), expected.end(), 0.0f);
+    render_pool(pool, *shared, got.data(), 64);
+    render_pool(alone, turn % 2 == 0 ? *own_first : *own_second, expected.data(), 64);
+    ASSERT_TRUE(same_bits(got.data(), expected.data(), 64 * sizeof(float))) << "turn " << turn;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Scenes, PoolRenderer, testing::ValuesIn(kScenes),
                          [](const testing::TestParamInfo<Scene>& scene) { return std::string(scene.param.name); });
 
