@@ -111,16 +111,50 @@ struct SineLanes {
   f32v target_hz[V];
   f32v coef[V];
 
-  void step(unsigned live, const f32v& rate, f32v* argument) {
+  void step(unsigned live, const f32v& rate, f32v* argument) { step_with<false>(live, rate, argument); }
+
+  // The same step where every lane's step is known to lie within [0, 1/2]
+  // (short_steps() holds): a phase plus its step is then below 1.5, and
+  // taking 1 off where it reaches 1 is the subtraction frac() makes, with a
+  // shorter wait between samples than the conversion there and back.
+  void step_short(unsigned live, const f32v& rate, f32v* argument) { step_with<true>(live, rate, argument); }
+
+  // Whether every lane's frequency stays within [0, rate / 2] while it
+  // glides: it moves from hz toward target_hz and never past it while the
+  // coefficient lies within [0, 1].
+  bool short_steps(float rate) const {
+    const float* h = reinterpret_cast<const float*>(hz);
+    const float* t = reinterpret_cast<const float*>(target_hz);
+    const float* c = reinterpret_cast<const float*>(coef);
+    const float limit = 0.5f * rate;
+    bool ok = true;
+    for (int l = 0; l < V * kLaneWidth; ++l)
+      ok = ok && h[l] >= 0.0f && h[l] <= limit && t[l] >= 0.0f && t[l] <= limit && c[l] >= 0.0f && c[l] <= 1.0f;
+    return ok;
+  }
+
+ private:
+  template <bool kShort>
+  [[gnu::always_inline]] void step_with(unsigned live, const f32v& rate, f32v* argument) {
 #pragma GCC unroll 8
     for (int k = 0; k < V; ++k) {
       if ((live & (1u << k)) == 0) continue;
       argument[k] = kTwoPi * phase[k];
       const f32v step = hz[k] / rate;
       hz[k] = hz[k] + (target_hz[k] - hz[k]) * coef[k];
-      phase[k] = frac_lanes(phase[k] + step);
+      if constexpr (kShort) {
+        // Phases and steps are not negative, so the bit patterns order as
+        // the values do.
+        const f32v x = phase[k] + step;
+        const i32v past = reinterpret_cast<const i32v&>(x) >= 0x3F800000;  // x >= 1
+        const i32v one = past & 0x3F800000;                                 // 1 there, 0 elsewhere
+        phase[k] = x - reinterpret_cast<const f32v&>(one);
+      } else {
+        phase[k] = frac_lanes(phase[k] + step);
+      }
     }
   }
+ public:
 };
 
 #if defined(__GNUC__)

@@ -353,14 +353,23 @@ uint32_t render_pass(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active
   const f32v rate_lanes = splat(rate);
   // The loops work on copies of the lanes that nothing else can reach, so
   // that the lanes stay in registers while the rows are written.
+  const bool short_steps = r.sines.short_steps(rate);
   auto run_sources = [&](unsigned env_lanes, uint32_t n) {
     EnvelopeLanes<kEnvelopeVectors> e = r.env;
     SineLanes<kSineVectors> o = r.sines;
     NoiseLanes z = r.noise;
-    for (uint32_t j = 0; j < n; ++j) {
-      e.step(env_lanes, s.gain[j]);
-      o.step(sine_live, rate_lanes, s.sine_argument[j]);
-      if (noise_live) s.first_in[j][0] = z.step();
+    if (short_steps) {
+      for (uint32_t j = 0; j < n; ++j) {
+        e.step(env_lanes, s.gain[j]);
+        o.step_short(sine_live, rate_lanes, s.sine_argument[j]);
+        if (noise_live) s.first_in[j][0] = z.step();
+      }
+    } else {
+      for (uint32_t j = 0; j < n; ++j) {
+        e.step(env_lanes, s.gain[j]);
+        o.step(sine_live, rate_lanes, s.sine_argument[j]);
+        if (noise_live) s.first_in[j][0] = z.step();
+      }
     }
     e.hold(env_lanes, s.gain[n]);
     r.env = e;

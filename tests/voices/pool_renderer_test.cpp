@@ -30,6 +30,8 @@ constexpr Scene kScenes[] = {
     {"noise_and_metal_48k_128", 48000.0f, 0xFC03, 128, 4100},
     {"sparse_48k_64", 48000.0f, 0x8421, 64, 9000},
     {"hats_and_bell_16k_33", 16000.0f, 0xD000, 33, 700},
+    // Sines above half the rate: their phases take the long way round.
+    {"all_2k_64", 2000.0f, 0xFFFF, 64, 700},
 };
 
 // Strikes the chosen voices as a sequencer would: the closed hi-hat chokes
