@@ -65,68 +65,11 @@ constexpr double kP5 = 1.5444689710964236e-10;
 
 static_assert(sizeof(float) == 4 && sizeof(double) == 8);
 
-// GCC 12's AVX-512 intrinsics start their results from a deliberately
-// undefined register, which its flow analysis reports.
-#if !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-
-// Eight sines from eight doubles; `near_midpoint` marks the lanes to redo.
-__attribute__((target("avx512f"), always_inline)) inline __m512d sine8(__m512d d, __mmask8& near_midpoint) {
-  const __m512d round_shift = _mm512_set1_pd(kRoundShift);
-  const __m512d shifted = _mm512_fmadd_pd(d, _mm512_set1_pd(kInvPi), round_shift);
-  const __m512d k = _mm512_sub_pd(shifted, round_shift);
-  __m512d r = _mm512_fnmadd_pd(k, _mm512_set1_pd(kPiHigh), d);
-  r = _mm512_fnmadd_pd(k, _mm512_set1_pd(kPiLow), r);
-  // (-1)^k: the low bit of k, moved to the sign.
-  r = _mm512_castsi512_pd(
-      _mm512_xor_si512(_mm512_castpd_si512(r), _mm512_slli_epi64(_mm512_castpd_si512(shifted), 63)));
-  const __m512d z = _mm512_mul_pd(r, r);
-  __m512d p = _mm512_fmadd_pd(_mm512_set1_pd(kP5), z, _mm512_set1_pd(kP4));
-  p = _mm512_fmadd_pd(p, z, _mm512_set1_pd(kP3));
-  p = _mm512_fmadd_pd(p, z, _mm512_set1_pd(kP2));
-  p = _mm512_fmadd_pd(p, z, _mm512_set1_pd(kP1));
-  p = _mm512_fmadd_pd(p, z, _mm512_set1_pd(kP0));
-  const __m512d y = _mm512_fmadd_pd(_mm512_mul_pd(r, z), p, r);
-  const __m512i low = _mm512_and_si512(_mm512_add_epi64(_mm512_castpd_si512(y), _mm512_set1_epi64(kGuardShift)),
-                                       _mm512_set1_epi64(kDroppedMask));
-  near_midpoint = _mm512_cmplt_epu64_mask(low, _mm512_set1_epi64(2 * kGuardUlps));
-  return y;
-}
-
-// Sixteen lanes a step: one load, range test and store for two vectors.
-__attribute__((target("avx512f"))) void sine_batch_avx512(const float* x, float* out, uint32_t n) {
-  const __m512i cycle_end = _mm512_set1_epi32(static_cast<int>(kCycleEndBits));
-  for (uint32_t i = 0; i < n; i += 16) {
-    const uint32_t left = n - i;
-    const auto lanes = static_cast<__mmask16>(left >= 16 ? 0xFFFFu : (1u << left) - 1u);
-    const __m512 xs = _mm512_maskz_loadu_ps(lanes, x + i);
-    const __mmask16 in_range = _mm512_cmple_epu32_mask(_mm512_castps_si512(xs), cycle_end);
-    __mmask8 near_low;
-    __mmask8 near_high;
-    const __m512d y_low = sine8(_mm512_cvtps_pd(_mm512_castps512_ps256(xs)), near_low);
-    const __m512d y_high = sine8(
-        _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(xs), 1))), near_high);
-    const __m512d both = _mm512_insertf64x4(_mm512_castps_pd(_mm512_castps256_ps512(_mm512_cvtpd_ps(y_low))),
-                                            _mm256_castps_pd(_mm512_cvtpd_ps(y_high)), 1);
-    _mm512_mask_storeu_ps(out + i, lanes, _mm512_castpd_ps(both));
-    const unsigned redo =
-        (static_cast<unsigned>(near_low) | (static_cast<unsigned>(near_high) << 8) | ~static_cast<unsigned>(in_range)) &
-        lanes;
-    if (__builtin_expect(redo != 0, 0)) {
-      for (uint32_t j = 0; j < 16; ++j)
-        if ((redo >> j) & 1u) out[i + j] = sin_f(x[i + j]);
-    }
-  }
-}
-
-#if !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-
-// Four sines from four doubles, as sine8; `near_midpoint` has all bits set in
-// the lanes to redo.
+// Four sines from four doubles: the argument reduced by pi in double (exact
+// enough for every float up to one cycle), one polynomial, and the result
+// rounded to float. `near_midpoint` has all bits set in the lanes whose
+// double lies too close to a rounding midpoint of float to trust; those are
+// redone with sin_f.
 __attribute__((target("avx2,fma"), always_inline)) inline __m256d sine4(__m256d d, __m256i& near_midpoint) {
   const __m256d round_shift = _mm256_set1_pd(kRoundShift);
   const __m256d shifted = _mm256_fmadd_pd(d, _mm256_set1_pd(kInvPi), round_shift);
@@ -148,7 +91,8 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256d sine4(__m256d 
   return y;
 }
 
-// Eight lanes a step, as the AVX-512 kernel.
+// Eight lanes a step; lanes outside [0, one cycle] and lanes near a midpoint
+// are redone with sin_f.
 __attribute__((target("avx2,fma"))) void sine_batch_avx2(const float* x, float* out, uint32_t n) {
   const __m256i cycle_end = _mm256_set1_epi32(static_cast<int>(kCycleEndBits));
   const __m256i lane_index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -181,13 +125,9 @@ __attribute__((target("avx2,fma"))) void sine_batch_avx2(const float* x, float* 
 // The kernel is picked on every call (a test of one bit the C runtime set at
 // start-up, against a block of work): no load-time resolver to trip up the
 // sanitizers, and a call made before the CPU was probed still gets the
-// portable kernel, with the same results. The AVX2 kernel comes first even
-// where AVX-512 is present: alone the 16-lane kernel is the faster, but in
-// the engine's loudest block its wide multiply-adds slowed the rest of the
-// block as much as they saved (the block took as long as with the portable
-// kernel, against about a sixth less with the AVX2 one). It stays listed in
-// sine_batch_kernels(), checked like the others, for processors without
-// that penalty.
+// portable kernel, with the same results. (A 16-lane AVX-512 kernel was
+// faster alone but no faster in the engine: its wide multiply-adds slowed
+// the rest of the loudest block as much as they saved.)
 void sin_f_batch(const float* x, float* out, uint32_t n) {
 #if ZUMBAK_SINE_KERNELS
   if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return sine_batch_avx2(x, out, n);
@@ -199,13 +139,12 @@ namespace float_math_detail {
 
 std::span<const SineBatchKernel> sine_batch_kernels() {
   static const auto kernels = [] {
-    std::array<SineBatchKernel, 3> list{};
+    std::array<SineBatchKernel, 2> list{};
     uint32_t count = 0;
     list[count++] = {"portable", sine_batch_portable};
 #if ZUMBAK_SINE_KERNELS
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) list[count++] = {"avx2", sine_batch_avx2};
-    if (__builtin_cpu_supports("avx512f")) list[count++] = {"avx512", sine_batch_avx512};
 #endif
     return std::pair{list, count};
   }();
