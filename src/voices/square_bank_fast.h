@@ -5,11 +5,13 @@
 //
 // The oscillators sit side by side in one eight-lane AVX register, and a run
 // takes two passes:
-// - the first steps the phases (one addition per sample, a cycle taken off
-//   only when some lane completes one, which is rare), keeps the phases of
-//   every sample, writes the sum of the bare squares (2 x positives - N,
-//   exact) and notes the samples where some oscillator may be near an edge;
-//   this test is a little wider than the PolyBLEP's own, never narrower;
+// - the first steps the phases (an addition and an exact subtraction of
+//   the whole cycle in the lanes whose phase has reached the point where
+//   the step wraps, found once per lane, so that no branch waits on the
+//   sum), keeps the phases of every sample, writes the sum of the bare
+//   squares (2 x positives - N, exact) and notes the samples where some
+//   oscillator may be near an edge; this test is a little wider than the
+//   PolyBLEP's own, never narrower;
 // - the second goes back to the noted samples, eight at a time with their
 //   phases turned so that a register holds one oscillator at eight samples,
 //   and forms each square with the single-precision operations of
@@ -23,6 +25,7 @@
 // CPUs without AVX, run SquareBank itself.
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -63,6 +66,7 @@ class SquareBankFast {
       one_minus_dt_[i] = 1.0f - d;
       minus_dt_[i] = one_minus_dt_[i] - 1.0f;
       clear_below_[i] = 0.25f - (d + kEdgeMargin);
+      wraps_from_[i] = lanes_ok_ ? wraps_from(d) : 1.0f;
     }
   }
 
@@ -101,7 +105,20 @@ class SquareBankFast {
   alignas(32) float one_minus_dt_[8];
   alignas(32) float minus_dt_[8];     // (1 - dt) - 1, exact
   alignas(32) float clear_below_[8];  // a lane's distance test passes below this
+  alignas(32) float wraps_from_[8];   // the least phase whose step reaches a whole cycle
   bool lanes_ok_;
+
+  // The least phase p >= 0 for which p + d (rounded) reaches 1, for a step d
+  // in [0, 1/4). p + d rounded never falls as p rises, so every phase from
+  // there on completes a cycle in its step and every phase below does not.
+  static float wraps_from(float d) {
+    auto step_down = [](float x) { return std::bit_cast<float>(std::bit_cast<uint32_t>(x) - 1u); };
+    auto step_up = [](float x) { return std::bit_cast<float>(std::bit_cast<uint32_t>(x) + 1u); };
+    float t = 1.0f - d;
+    while (t > 0.0f && t + d >= 1.0f) t = step_down(t);
+    while (t + d < 1.0f) t = step_up(t);
+    return t;
+  }
 
   void run_reference(float* out, uint32_t n) {
     SquareBank<N> bank{};
@@ -138,6 +155,7 @@ class SquareBankFast {
     uint64_t noted = 0;  // bit n - 1 - j: sample j may be near an edge
     const __m256 dt = _mm256_load_ps(dt_);
     const __m256 clear_below = _mm256_load_ps(clear_below_);
+    const __m256 wraps_from = _mm256_load_ps(wraps_from_);
     const __m256 one = _mm256_set1_ps(1.0f);
     const __m256 half = _mm256_set1_ps(0.5f);
     const __m256 quarter = _mm256_set1_ps(0.25f);
@@ -151,9 +169,16 @@ class SquareBankFast {
       const int close = _mm256_movemask_ps(_mm256_cmp_ps(from_edge, clear_below, _CMP_NLT_UQ));
       noted = shift_in(noted, close);
       out[j] = kClearSums[static_cast<unsigned>(_mm256_movemask_ps(off_centre))];
-      __m256 next = _mm256_add_ps(p, dt);
-      const __m256 wrapped = _mm256_cmp_ps(next, one, _CMP_GE_OQ);
-      if (_mm256_movemask_ps(wrapped) != 0) next = _mm256_sub_ps(next, _mm256_and_ps(wrapped, one));
+      // frac(p + dt): the lanes at or past wraps_from drop a whole cycle
+      // (their sum lies in [1, 5/4], so taking 1 off is exact; the others
+      // take off 0). The test reads p, not the sum, so only the addition and
+      // the subtraction lie on the path from one sample's phases to the
+      // next, with no branch to mispredict when a lane wraps.
+      const __m256 wrapping = _mm256_and_ps(_mm256_cmp_ps(p, wraps_from, _CMP_GE_OQ), one);
+      __m256 next = _mm256_sub_ps(_mm256_add_ps(p, dt), wrapping);
+      // Opaque to the optimiser: otherwise it splits this loop into one per
+      // output, each stepping the phases again.
+      asm volatile("" : "+x"(next));
       p = next;
     }
     _mm256_store_ps(phase_, p);
