@@ -25,7 +25,6 @@
 // CPUs without AVX, run SquareBank itself.
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -109,15 +108,16 @@ class SquareBankFast {
   bool lanes_ok_;
 
   // The least phase p >= 0 for which p + d (rounded) reaches 1, for a step d
-  // in [0, 1/4). p + d rounded never falls as p rises, so every phase from
-  // there on completes a cycle in its step and every phase below does not.
+  // of 0 or in [2^-20, 1/4). p + d rounded never falls as p rises, so every
+  // phase from there on completes a cycle in its step and every phase below
+  // does not. A sum below 1 rounds to 1 from 1 - 2^-25 on (the tie goes to
+  // the even 1), so the least such phase is the least float from
+  // 1 - d - 2^-25 on. 1 - d rounded (in [3/4, 1], floats 2^-24 apart) is
+  // within 2^-25 of 1 - d, so it is that float or the one below it.
   static float wraps_from(float d) {
-    auto step_down = [](float x) { return std::bit_cast<float>(std::bit_cast<uint32_t>(x) - 1u); };
-    auto step_up = [](float x) { return std::bit_cast<float>(std::bit_cast<uint32_t>(x) + 1u); };
-    float t = 1.0f - d;
-    while (t > 0.0f && t + d >= 1.0f) t = step_down(t);
-    while (t + d < 1.0f) t = step_up(t);
-    return t;
+    const float nearest = 1.0f - d;
+    const float below = nearest - 0x1p-24f;  // exact, and the float below
+    return below + d >= 1.0f ? below : nearest;
   }
 
   void run_reference(float* out, uint32_t n) {
