@@ -152,6 +152,11 @@ ParamSnapshot take_param_snapshot(const ParameterSet& params) {
 }
 
 const ParamSnapshot& SnapshotReader::read(const ParameterSet& params) {
+  // A write that lands after the count was taken is read now or, at the
+  // latest, in the next block, which finds the count moved.
+  const uint64_t changes = params.changes();
+  if (valid_ && changes == changes_) return snapshot_;
+  changes_ = changes;
   EngineValues v;
   read_engine_values(params, v);
   if (!valid_ || std::memcmp(v.data(), values_.data(), sizeof v) != 0) {

@@ -29,9 +29,9 @@ ParamSnapshot take_param_snapshot(const ParameterSet& params);
 // Every parameter's engine value, in table order.
 using EngineValues = std::array<double, kParamCount>;
 
-// Takes the snapshot block after block: every parameter is read once per
-// block, and the snapshot is rebuilt only when a value differs from the one
-// it was last built from.
+// Takes the snapshot block after block: the parameters are read only when
+// the set's count of writes has moved since the last block, and the snapshot
+// is rebuilt only when a value then differs from the one it was built from.
 class SnapshotReader {
  public:
   const ParamSnapshot& read(const ParameterSet& params);
@@ -39,6 +39,7 @@ class SnapshotReader {
  private:
   EngineValues values_{};
   ParamSnapshot snapshot_{};
+  uint64_t changes_ = 0;  // the parameter set's count of writes when values_ was read
   bool valid_ = false;
 };
 

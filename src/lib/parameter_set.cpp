@@ -27,14 +27,17 @@ double ParameterSet::engine_value(std::size_t i) const {
 
 void ParameterSet::set_normalised(std::size_t i, double n) {
   plain_[i].store(plain_from_normalised(kParams[i], n), std::memory_order_relaxed);
+  changes_.fetch_add(1, std::memory_order_release);
 }
 
 void ParameterSet::set_plain(std::size_t i, double v) {
   plain_[i].store(v, std::memory_order_relaxed);
+  changes_.fetch_add(1, std::memory_order_release);
 }
 
 void ParameterSet::set_modulation(std::size_t i, double offset) {
   mod_[i].store(std::isfinite(offset) ? offset : 0.0, std::memory_order_relaxed);
+  changes_.fetch_add(1, std::memory_order_release);
 }
 
 std::string ParameterSet::value_text(std::size_t i, double n) const {

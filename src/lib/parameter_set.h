@@ -9,7 +9,9 @@
 // `set_normalised`; state restore writes through `set_plain`; the host's
 // modulation arrives through `set_modulation`. A reader sees each value
 // before or after a concurrent change, never torn; two values changed
-// together may be seen in different blocks.
+// together may be seen in different blocks. Every write then counts itself
+// in `changes` (release), so that a reader that finds the count where it
+// last left it knows that no value has moved since, without reading them.
 
 #include <array>
 #include <atomic>
@@ -55,6 +57,9 @@ class ParameterSet {
   void set_modulation(std::size_t i, double offset);
   double modulation(std::size_t i) const { return mod_[i].load(std::memory_order_relaxed); }
 
+  // How many value and modulation writes there have been (acquire).
+  uint64_t changes() const { return changes_.load(std::memory_order_acquire); }
+
   // Display text of a normalised value ("0.800", "120 BPM", "BD", "AB", "On").
   std::string value_text(std::size_t i, double normalised) const;
 
@@ -75,11 +80,13 @@ class ParameterSet {
  private:
   std::array<std::atomic<double>, kParamCount> plain_;
   std::array<std::atomic<double>, kParamCount> mod_;
+  std::atomic<uint64_t> changes_{0};
   PatternMemory pattern_;
   std::atomic<uint32_t> editor_width_{kDefaultEditorWidth};
 };
 
 static_assert(std::atomic<double>::is_always_lock_free);
 static_assert(std::atomic<uint32_t>::is_always_lock_free);
+static_assert(std::atomic<uint64_t>::is_always_lock_free);
 
 }  // namespace zumbak
