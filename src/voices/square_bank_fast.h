@@ -65,7 +65,7 @@ class SquareBankFast {
       one_minus_dt_[i] = 1.0f - d;
       minus_dt_[i] = one_minus_dt_[i] - 1.0f;
       clear_below_[i] = 0.25f - (d + kEdgeMargin);
-      wraps_from_[i] = lanes_ok_ ? wraps_from(d) : 1.0f;
+      wraps_from_[i] = wraps_from(d);
     }
   }
 
