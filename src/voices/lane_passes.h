@@ -87,6 +87,19 @@ struct BiquadLanes {
   }
 };
 
+// Vector k of a set of sections on its own, and back.
+template <int V>
+[[gnu::always_inline]] inline BiquadLanes<1> vector_of(const BiquadLanes<V>& b, int k) {
+  return {{b.a1[k]}, {b.a2[k]}, {b.b0[k]}, {b.b1[k]}, {b.b2[k]}, {b.x1[k]}, {b.x2[k]}, {b.y1[k]}, {b.y2[k]}};
+}
+template <int V>
+[[gnu::always_inline]] inline void put_vector(BiquadLanes<V>& b, int k, const BiquadLanes<1>& one) {
+  b.x1[k] = one.x1[0];
+  b.x2[k] = one.x2[0];
+  b.y1[k] = one.y1[0];
+  b.y2[k] = one.y2[0];
+}
+
 // xorshift32 generators, one noise sample per lane.
 struct NoiseLanes {
   u32v state;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <type_traits>
 
 #include "voices/attack_ramp.h"
 #include "voices/float_math.h"
@@ -276,6 +277,20 @@ void park_voice(std::size_t i, ResidentLanes& r) {
   park(r.second, kSecondFilterLanes.data(), kSecondFilterEntries);
 }
 
+// The first filter vector's inputs: noise in the lanes of the voices with
+// noise, the banks' samples (already in `banks`) in the others.
+static_assert(kNoiseLanes.size() == 4 && first_filter_lane(K::CB) >= 4 && first_filter_lane(K::CY) < kLaneWidth &&
+                  first_filter_lane(K::OH) < kLaneWidth && first_filter_lane(K::CH) < kLaneWidth,
+              "noise feeds lanes 0 to 3 of the first filter vector, the banks the rest of it");
+static_assert(kFirstFilterVectors == 2 && first_filter_lane(K::RS) >= kLaneWidth,
+              "only the rim shot's section waits for the sines");
+static_assert(kSecondSource[0] == 0 && kSecondSource[1] == 0, "the second sections follow the first vector");
+[[gnu::always_inline]] inline f32v with_noise(const f32v& noise, const f32v& banks) {
+  constexpr i32v kNoise = {-1, -1, -1, -1, 0, 0, 0, 0};
+  const i32v mixed = (reinterpret_cast<const i32v&>(noise) & kNoise) | (reinterpret_cast<const i32v&>(banks) & ~kNoise);
+  return reinterpret_cast<const f32v&>(mixed);
+}
+
 using Gains = f32v[kEnvelopeVectors];
 
 bool settled(float value, float target) { return target == 0.0f && std::fabs(value) < 0.000001f; }
@@ -349,46 +364,101 @@ uint32_t render_pass(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active
   });
   const bool noise_live = (sources & kNoiseVoices) != 0;
 
-  // The envelopes, sines and noise step side by side in one loop.
+  // The square banks first: the first filter vector's inputs come from them
+  // and the noise alone, so that its sections can step with the envelopes.
+  const AttackRamp ramp(rate);
+  const uint32_t p_of[kVoiceCount] = {
+      voices[0].position,  voices[1].position,  voices[2].position,  voices[3].position,
+      voices[4].position,  voices[5].position,  voices[6].position,  voices[7].position,
+      voices[8].position,  voices[9].position,  voices[10].position, voices[11].position,
+      voices[12].position, voices[13].position, voices[14].position, voices[15].position,
+  };
+  const uint32_t banks = active & (bit(K::CB) | bit(K::CY) | bit(K::OH) | bit(K::CH));
+  std::array<std::array<float, 6>, kVoiceCount> phases_before;
+  for_each_voice(banks, [&](std::size_t i) { phases_before[i] = voices[i].phase; });
+  auto run_banks = [&](uint32_t n) {
+    for_each_voice(banks, [&](std::size_t i) {
+      DrumVoice& v = voices[i];
+      const int f = first_filter_lane(v.kind);
+      const uint32_t p = p_of[i];
+      if (v.kind == K::CB) {
+        bank_sums<2>(v, s.bank, n);
+        for (uint32_t j = 0; j < n; ++j) set(s.first_in[j], f, ramp.at(p + j) * (s.bank[j] * 0.5f));
+      } else {
+        bank_sums<6>(v, s.bank, n);
+        for (uint32_t j = 0; j < n; ++j) set(s.first_in[j], f, ramp.at(p + j) * (s.bank[j] / 6.0f));
+      }
+    });
+  };
+  run_banks(k);
+
+  // The envelopes, sines and noise step side by side in one loop, and, when
+  // only the vectors most often heard sound, the first vector of each depth
+  // of filter sections with them, so that their waits overlap (with every
+  // vector at once the loop would run out of registers). The loop works on
+  // copies of the lanes that nothing else can reach, so that they stay in
+  // registers while the rows are written, and hands them back in `after`.
+  struct Lanes {
+    EnvelopeLanes<kEnvelopeVectors> env;
+    SineLanes<kSineVectors> sines;
+    NoiseLanes noise;
+    BiquadLanes<1> first, second;
+  };
+  static constexpr int kSame[1] = {0};
   const f32v rate_lanes = splat(rate);
-  // The loops work on copies of the lanes that nothing else can reach, so
-  // that the lanes stay in registers while the rows are written.
+  const bool fuse = (env_live & ~3u) == 0 && (sine_live & ~1u) == 0;
+  const unsigned first_fused = fuse ? first_live & 1u : 0u;
+  const unsigned second_fused = fuse ? second_live & 1u : 0u;
   const bool short_steps = r.sines.short_steps(rate);
-  auto run_sources = [&](unsigned env_lanes, uint32_t n) {
+  auto run_sources = [&](unsigned env_lanes, uint32_t n, Lanes& after) __attribute__((always_inline)) {
     EnvelopeLanes<kEnvelopeVectors> e = r.env;
     SineLanes<kSineVectors> o = r.sines;
     NoiseLanes z = r.noise;
-    if (short_steps) {
-      for (uint32_t j = 0; j < n; ++j) {
-        e.step(env_lanes, s.gain[j]);
-        o.step_short(sine_live, rate_lanes, s.sine_argument[j]);
-        if (noise_live) s.first_in[j][0] = z.step();
+    BiquadLanes<1> f = vector_of(r.first, 0);
+    BiquadLanes<1> g = vector_of(r.second, 0);
+    auto step = [&](uint32_t j, auto fused, auto short_tag) __attribute__((always_inline)) {
+      constexpr bool kFused = decltype(fused)::value;
+      e.step(kFused ? env_lanes & 3u : env_lanes, s.gain[j]);
+      const unsigned sine_lanes = kFused ? sine_live & 1u : sine_live;
+      if constexpr (decltype(short_tag)::value) {
+        o.step_short(sine_lanes, rate_lanes, s.sine_argument[j]);
+      } else {
+        o.step(sine_lanes, rate_lanes, s.sine_argument[j]);
       }
+      if (noise_live) s.first_in[j][0] = with_noise(z.step(), s.first_in[j][0]);
+      if constexpr (kFused) {
+        f.step(first_fused, &s.first_in[j][0], kSame, &s.first_out[j][0]);
+        g.step(second_fused, &s.first_out[j][0], kSame, &s.second_out[j][0]);
+      }
+    };
+    if (fuse && short_steps) {
+      for (uint32_t j = 0; j < n; ++j) step(j, std::true_type{}, std::true_type{});
+    } else if (fuse) {
+      for (uint32_t j = 0; j < n; ++j) step(j, std::true_type{}, std::false_type{});
+    } else if (short_steps) {
+      for (uint32_t j = 0; j < n; ++j) step(j, std::false_type{}, std::true_type{});
     } else {
-      for (uint32_t j = 0; j < n; ++j) {
-        e.step(env_lanes, s.gain[j]);
-        o.step(sine_live, rate_lanes, s.sine_argument[j]);
-        if (noise_live) s.first_in[j][0] = z.step();
-      }
+      for (uint32_t j = 0; j < n; ++j) step(j, std::false_type{}, std::false_type{});
     }
     e.hold(env_lanes, s.gain[n]);
-    r.env = e;
-    r.sines = o;
-    r.noise = z;
+    after.env = e;
+    after.sines = o;
+    after.noise = z;
+    after.first = f;
+    after.second = g;
   };
-  const SineLanes<kSineVectors> sines_before = r.sines;
-  const NoiseLanes noise_before = r.noise;
-  run_sources(env_live, k);
+  Lanes after;
+  run_sources(env_live, k, after);
 
   // The voices whose completion test fires on the pass's last sample. When
-  // one ends early, the sines and noise go back and run the shorter pass;
-  // the envelopes' values up to there are already right, and they are left
-  // where they were after it.
+  // one ends early, everything but the envelopes runs the shorter pass again
+  // from where it stood; the envelopes' values up to there are already
+  // right, and they are left where they were after it.
   uint32_t ends = 0;
   const uint32_t planned = k;
   for (std::size_t i = 0; i < kVoiceCount; ++i) {
     if ((active & (1u << i)) == 0) continue;
-    const uint32_t end = completion_end(voices[i], r.env, s.gain, planned, m.quiet);
+    const uint32_t end = completion_end(voices[i], after.env, s.gain, planned, m.quiet);
     if (end < k) {
       k = end;
       ends = 0;
@@ -396,12 +466,19 @@ uint32_t render_pass(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active
     if (end == k) ends |= 1u << i;
   }
   if (k < planned) {
-    r.sines = sines_before;
-    r.noise = noise_before;
-    run_sources(0, k);
+    for_each_voice(banks, [&](std::size_t i) { voices[i].phase = phases_before[i]; });
+    run_banks(k);
+    const EnvelopeLanes<kEnvelopeVectors> env = after.env;
+    run_sources(0, k, after);
+    after.env = env;
     for (int v = 0; v < kEnvelopeVectors; ++v)
-      if (env_live & (1u << v)) r.env.value[v] = s.gain[k][v];
+      if (env_live & (1u << v)) after.env.value[v] = s.gain[k][v];
   }
+  r.env = after.env;
+  r.sines = after.sines;
+  r.noise = after.noise;
+  put_vector(r.first, 0, after.first);
+  put_vector(r.second, 0, after.second);
 
   // The sines. When most lanes of the vectors in use sound, the batch takes
   // the vectors as they stand; otherwise the sounding sines' arguments are
@@ -430,43 +507,20 @@ uint32_t render_pass(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active
   auto sine = [&](uint32_t j, int lane) { return sine_at[lane][j * sine_stride]; };
   auto gain = [&](uint32_t j, int lane) { return get(s.gain[j], lane); };
 
-  // The sources of the other first sections.
-  const AttackRamp ramp(rate);
-  const uint32_t p_of[kVoiceCount] = {
-      voices[0].position,  voices[1].position,  voices[2].position,  voices[3].position,
-      voices[4].position,  voices[5].position,  voices[6].position,  voices[7].position,
-      voices[8].position,  voices[9].position,  voices[10].position, voices[11].position,
-      voices[12].position, voices[13].position, voices[14].position, voices[15].position,
-  };
-  if (active & bit(K::RS)) {
-    constexpr int low = sine_lane(K::RS, 0), high = sine_lane(K::RS, 1), e = envelope_lane(K::RS, 0);
-    constexpr int f = first_filter_lane(K::RS);
-    for (uint32_t j = 0; j < k; ++j) set(s.first_in[j], f, (sine(j, low) + sine(j, high)) * gain(j, e));
-  }
-  if (active & bit(K::CB)) {
-    constexpr int f = first_filter_lane(K::CB);
-    bank_sums<2>(voices[slot(K::CB)], s.bank, k);
-    const uint32_t p = p_of[slot(K::CB)];
-    for (uint32_t j = 0; j < k; ++j) set(s.first_in[j], f, ramp.at(p + j) * (s.bank[j] * 0.5f));
-  }
-  for (K metal : {K::CY, K::OH, K::CH}) {
-    if ((active & bit(metal)) == 0) continue;
-    const int f = metal == K::CY ? first_filter_lane(K::CY) : metal == K::OH ? first_filter_lane(K::OH)
-                                                                             : first_filter_lane(K::CH);
-    bank_sums<6>(voices[slot(metal)], s.bank, k);
-    const uint32_t p = p_of[slot(metal)];
-    for (uint32_t j = 0; j < k; ++j) set(s.first_in[j], f, ramp.at(p + j) * (s.bank[j] / 6.0f));
-  }
-
-  // Filter sections, those fed by the sources and those fed by them side by
-  // side in one loop.
-  static constexpr int kOwnVector[kFirstFilterVectors] = {0, 1};
-  {
+  // The filter sections not stepped with the sources: the rim shot's, fed
+  // by its sines, and any others when the loop above could not take them.
+  if ((first_live & ~first_fused) | (second_live & ~second_fused)) {
+    if (first_live & 2u) {
+      constexpr int low = sine_lane(K::RS, 0), high = sine_lane(K::RS, 1), e = envelope_lane(K::RS, 0);
+      constexpr int f = first_filter_lane(K::RS);
+      for (uint32_t j = 0; j < k; ++j) set(s.first_in[j], f, (sine(j, low) + sine(j, high)) * gain(j, e));
+    }
+    static constexpr int kOwnVector[kFirstFilterVectors] = {0, 1};
     BiquadLanes<kFirstFilterVectors> f = r.first;
     BiquadLanes<kSecondFilterVectors> g = r.second;
     for (uint32_t j = 0; j < k; ++j) {
-      f.step(first_live, s.first_in[j], kOwnVector, s.first_out[j]);
-      g.step(second_live, s.first_out[j], kSecondSource.data(), s.second_out[j]);
+      f.step(first_live & ~first_fused, s.first_in[j], kOwnVector, s.first_out[j]);
+      g.step(second_live & ~second_fused, s.first_out[j], kSecondSource.data(), s.second_out[j]);
     }
     r.first = f;
     r.second = g;
