@@ -6,21 +6,46 @@
 
 namespace zumbak {
 
+namespace {
+
+// Tables for the rates hosts run at; at any other rate (and without the
+// memory) the engine computes those sines.
+std::unique_ptr<const FixedSines> fixed_sines_for(double sample_rate) noexcept {
+  if (!(sample_rate >= 8000.0 && sample_rate <= 768000.0)) return nullptr;
+  try {
+    return std::make_unique<const FixedSines>(static_cast<float>(sample_rate));
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+}  // namespace
+
 Plugin::Plugin()
     : params_(std::make_shared<ParameterSet>()),
       playing_step_(std::make_shared<std::atomic<int32_t>>(-1)),
-      engine_(static_cast<float>(kDefaultSampleRate)) {}
+      fixed_sines_(fixed_sines_for(kDefaultSampleRate)),
+      engine_(static_cast<float>(kDefaultSampleRate)) {
+  engine_.scratch.fixed_sines = fixed_sines_.get();
+}
+
+void Plugin::renew_engine() noexcept {
+  engine_ = Engine(static_cast<float>(sample_rate_));
+  engine_.scratch.fixed_sines = fixed_sines_.get();
+}
 
 void Plugin::initialise(double sample_rate) noexcept {
   reinitialise_.store(false, std::memory_order_relaxed);
   sample_rate_ = sample_rate;
-  engine_ = Engine(static_cast<float>(sample_rate));
+  fixed_sines_.reset();
+  fixed_sines_ = fixed_sines_for(sample_rate);
+  renew_engine();
 }
 
 void Plugin::reset() noexcept {
   DenormalGuard guard;
   reinitialise_.store(false, std::memory_order_relaxed);
-  engine_ = Engine(engine_.sample_rate);
+  renew_engine();
 }
 
 ProcessStatus Plugin::process(float* const* outputs, uint32_t channel_count, uint32_t frames,
@@ -29,7 +54,7 @@ ProcessStatus Plugin::process(float* const* outputs, uint32_t channel_count, uin
   // A plain load first: the common block pays no locked instruction.
   if (reinitialise_.load(std::memory_order_relaxed) &&
       reinitialise_.exchange(false, std::memory_order_acquire)) {
-    engine_ = Engine(static_cast<float>(sample_rate_));
+    renew_engine();
   }
 
   const std::optional<HostPosition> host = host_position(transport, sample_rate_);

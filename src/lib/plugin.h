@@ -53,7 +53,10 @@ class Plugin {
 
   // A new engine for the host's sample rate: all voices silent, the clock
   // and the master gain back at their start. Every rate is accepted.
-  // Parameters, pattern and playing-step cell are kept.
+  // Parameters, pattern and playing-step cell are kept. Allocates the fixed
+  // sines' tables for the rate, so it belongs off the audio thread (as the
+  // formats call it); without memory for them the engine computes those
+  // sines instead, with the same samples.
   void initialise(double sample_rate) noexcept;
 
   // A new engine for the current sample rate.
@@ -81,9 +84,13 @@ class Plugin {
   SnapshotReader snapshots_;
   std::shared_ptr<ParameterSet> params_;
   std::shared_ptr<std::atomic<int32_t>> playing_step_;
+  std::unique_ptr<const FixedSines> fixed_sines_;  // for sample_rate_; read by engine_
   Engine engine_;
   double sample_rate_ = kDefaultSampleRate;
   std::atomic<bool> reinitialise_{false};
+
+  // engine_ replaced by a new one at the current rate, reading fixed_sines_.
+  void renew_engine() noexcept;
 };
 
 }  // namespace zumbak

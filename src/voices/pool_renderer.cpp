@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "voices/attack_ramp.h"
+#include "voices/fixed_sines.h"
 #include "voices/float_math.h"
 #include "voices/lane_passes.h"
 #include "voices/square_bank.h"
@@ -480,31 +481,48 @@ uint32_t render_pass(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active
   put_vector(r.first, 0, after.first);
   put_vector(r.second, 0, after.second);
 
-  // The sines. When most lanes of the vectors in use sound, the batch takes
-  // the vectors as they stand; otherwise the sounding sines' arguments are
-  // first copied out, a row each, so that silent lanes cost nothing.
-  const float* sine_at[kSineLanes.size()];
-  uint32_t sine_stride = 1;
-  uint32_t rows = 0;
-  for (std::size_t l = 0; l < kSineLanes.size(); ++l) rows += live(kSineLanes[l].voice) ? 1u : 0u;
+  // The sines. One of fixed frequency is read from its table. Of the
+  // others, when most lanes of the vectors in use sound, the batch takes the
+  // vectors as they stand; otherwise their arguments are first copied out, a
+  // row each, so that silent lanes cost nothing.
+  const float* sine_at[kSineLanes.size()] = {};
+  uint32_t sine_stride[kSineLanes.size()];
+  const FixedSines* fixed = s.fixed_sines != nullptr && s.fixed_sines->sample_rate() == rate ? s.fixed_sines : nullptr;
+  uint32_t computed = 0;
+  for (std::size_t l = 0; l < kSineLanes.size(); ++l) {
+    if (!live(kSineLanes[l].voice)) continue;
+    const int lane = static_cast<int>(l);
+    const uint32_t p = p_of[slot(kSineLanes[l].voice)];
+    if (fixed != nullptr && fixed->row(lane) != nullptr && k <= fixed->length(lane) &&
+        p <= fixed->length(lane) - k) {
+      sine_at[l] = fixed->row(lane) + p;
+      sine_stride[l] = 1;
+    } else {
+      ++computed;
+    }
+  }
   const uint32_t lanes_in_use = kLaneWidth * static_cast<uint32_t>(__builtin_popcount(sine_live));
-  if (4 * rows >= 3 * lanes_in_use) {
+  if (computed != 0 && 4 * computed >= 3 * lanes_in_use) {
     sin_f_batch(reinterpret_cast<const float*>(s.sine_argument), reinterpret_cast<float*>(s.sine_lanes),
                 kLaneWidth * kSineVectors * k);
-    sine_stride = kLaneWidth * kSineVectors;
-    for (std::size_t l = 0; l < kSineLanes.size(); ++l) sine_at[l] = reinterpret_cast<const float*>(s.sine_lanes) + l;
-  } else {
-    rows = 0;
     for (std::size_t l = 0; l < kSineLanes.size(); ++l) {
-      if (!live(kSineLanes[l].voice)) continue;
+      if (!live(kSineLanes[l].voice) || sine_at[l] != nullptr) continue;
+      sine_at[l] = reinterpret_cast<const float*>(s.sine_lanes) + l;
+      sine_stride[l] = kLaneWidth * kSineVectors;
+    }
+  } else if (computed != 0) {
+    uint32_t rows = 0;
+    for (std::size_t l = 0; l < kSineLanes.size(); ++l) {
+      if (!live(kSineLanes[l].voice) || sine_at[l] != nullptr) continue;
       copy_lane(&s.sine_argument[0][l / kLaneWidth], kSineVectors, static_cast<int>(l % kLaneWidth),
                 s.sine_row_argument + rows * k, k);
       sine_at[l] = s.sine_row + rows * k;
+      sine_stride[l] = 1;
       ++rows;
     }
-    if (rows != 0) sin_f_batch(s.sine_row_argument, s.sine_row, rows * k);
+    sin_f_batch(s.sine_row_argument, s.sine_row, rows * k);
   }
-  auto sine = [&](uint32_t j, int lane) { return sine_at[lane][j * sine_stride]; };
+  auto sine = [&](uint32_t j, int lane) { return sine_at[lane][j * sine_stride[lane]]; };
   auto gain = [&](uint32_t j, int lane) { return get(s.gain[j], lane); };
 
   // The filter sections not stepped with the sources: the rim shot's, fed

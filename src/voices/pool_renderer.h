@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "voices/drum_voice.h"
+#include "voices/fixed_sines.h"
 #include "voices/lane_passes.h"
 #include "voices/lanes.h"
 #include "voices/pool_lanes.h"
@@ -58,6 +59,9 @@ struct ResidentLanes {
 // cleared or allocated per block.
 struct PoolScratch {
   ResidentLanes lanes;
+  // The fixed sines' samples, shared and read-only; used where their rate
+  // is the pool's, ignored (the sines computed) otherwise or when null.
+  const FixedSines* fixed_sines = nullptr;
   f32v gain[kPoolChunk + 1][pool::kEnvelopeVectors]{};
   f32v sine_argument[kPoolChunk][pool::kSineVectors]{};
   f32v sine_lanes[kPoolChunk][pool::kSineVectors]{};  // their sines, lane for lane

@@ -49,11 +49,13 @@ bool same_bits(const void* a, const void* b, std::size_t n) { return std::memcmp
 
 class PoolRenderer : public testing::TestWithParam<Scene> {};
 
-TEST_P(PoolRenderer, GivesTheSamplesOfTheVoicesOneByOne) {
-  const Scene& scene = GetParam();
+// Renders the scene both ways and compares every sample and voice record;
+// `fixed` null computes the fixed sines, otherwise they come from it.
+void check_scene(const Scene& scene, const FixedSines* fixed) {
   auto plain = build_voices(scene.rate);
   auto lanes = plain;
   auto scratch = std::make_unique<PoolScratch>();
+  scratch->fixed_sines = fixed;
   const uint32_t total = 40000;
   std::vector<float> expected(total, 0.0f);
   std::vector<float> got(total, 0.0f);
@@ -75,6 +77,16 @@ TEST_P(PoolRenderer, GivesTheSamplesOfTheVoicesOneByOne) {
   for (uint32_t i = 0; i < total; ++i)
     ASSERT_TRUE(same_bits(&expected[i], &got[i], sizeof(float)))
         << "sample " << i << ": " << expected[i] << " against " << got[i];
+}
+
+TEST_P(PoolRenderer, GivesTheSamplesOfTheVoicesOneByOne) {
+  {
+    SCOPED_TRACE("fixed sines computed");
+    check_scene(GetParam(), nullptr);
+  }
+  const FixedSines tables(GetParam().rate);
+  SCOPED_TRACE("fixed sines from their tables");
+  check_scene(GetParam(), &tables);
 }
 
 // The lanes keep a pool's voices from call to call; a scratch handed another
