@@ -377,18 +377,26 @@ uint32_t render_pass(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active
   const uint32_t banks = active & (bit(K::CB) | bit(K::CY) | bit(K::OH) | bit(K::CH));
   std::array<std::array<float, 6>, kVoiceCount> phases_before;
   for_each_voice(banks, [&](std::size_t i) { phases_before[i] = voices[i].phase; });
-  auto run_banks = [&](uint32_t n) {
+  auto run_banks = [&](uint32_t n) __attribute__((always_inline)) {
     for_each_voice(banks, [&](std::size_t i) {
       DrumVoice& v = voices[i];
       const int f = first_filter_lane(v.kind);
       const uint32_t p = p_of[i];
+      // The bank's mean, faded in over the ramp: formed in place, where the
+      // ramp has reached 1 (and the product would leave it as it is) a
+      // vector at a time, then spread into the filter rows.
+      float* sums = s.bank;
+      uint32_t j = 0;
       if (v.kind == K::CB) {
-        bank_sums<2>(v, s.bank, n);
-        for (uint32_t j = 0; j < n; ++j) set(s.first_in[j], f, ramp.at(p + j) * (s.bank[j] * 0.5f));
+        bank_sums<2>(v, sums, n);
+        for (; j < n && static_cast<float>(p + j) < ramp.ramp_samples; ++j) sums[j] = ramp.at(p + j) * (sums[j] * 0.5f);
+        for (; j < n; ++j) sums[j] = sums[j] * 0.5f;
       } else {
-        bank_sums<6>(v, s.bank, n);
-        for (uint32_t j = 0; j < n; ++j) set(s.first_in[j], f, ramp.at(p + j) * (s.bank[j] / 6.0f));
+        bank_sums<6>(v, sums, n);
+        for (; j < n && static_cast<float>(p + j) < ramp.ramp_samples; ++j) sums[j] = ramp.at(p + j) * (sums[j] / 6.0f);
+        for (; j < n; ++j) sums[j] = sums[j] / 6.0f;
       }
+      for (j = 0; j < n; ++j) set(s.first_in[j], f, sums[j]);
     });
   };
   run_banks(k);
