@@ -136,14 +136,16 @@ struct SineLanes {
   // glides: it moves from hz toward target_hz and never past it while the
   // coefficient lies within [0, 1].
   bool short_steps(float rate) const {
-    const float* h = reinterpret_cast<const float*>(hz);
-    const float* t = reinterpret_cast<const float*>(target_hz);
-    const float* c = reinterpret_cast<const float*>(coef);
-    const float limit = 0.5f * rate;
-    bool ok = true;
-    for (int l = 0; l < V * kLaneWidth; ++l)
-      ok = ok && h[l] >= 0.0f && h[l] <= limit && t[l] >= 0.0f && t[l] <= limit && c[l] >= 0.0f && c[l] <= 1.0f;
-    return ok;
+    const f32v limit = splat(0.5f * rate);
+    i32v ok = ~i32v{};
+#pragma GCC unroll 8
+    for (int k = 0; k < V; ++k) {
+      ok &= (hz[k] >= 0.0f) & (hz[k] <= limit) & (target_hz[k] >= 0.0f) & (target_hz[k] <= limit) &
+            (coef[k] >= 0.0f) & (coef[k] <= 1.0f);
+    }
+    int32_t all = -1;
+    for (int l = 0; l < kLaneWidth; ++l) all &= ok[l];
+    return all != 0;
   }
 
  private:
