@@ -46,4 +46,26 @@ class SnapshotReader {
 // The 24 step masks as they stand, each read whole.
 PatternSnapshot take_pattern_snapshot(const PatternMemory& pattern);
 
+// Takes the pattern snapshot block after block, reading the masks again only
+// when the pattern memory's count of changes has moved.
+class PatternReader {
+ public:
+  const PatternSnapshot& read(const PatternMemory& pattern) {
+    // A change that lands after the count was taken is read now or in the
+    // next block, which finds the count moved.
+    const uint64_t changes = pattern.changes();
+    if (!valid_ || changes != changes_) {
+      changes_ = changes;
+      snapshot_ = take_pattern_snapshot(pattern);
+      valid_ = true;
+    }
+    return snapshot_;
+  }
+
+ private:
+  PatternSnapshot snapshot_{};
+  uint64_t changes_ = 0;
+  bool valid_ = false;
+};
+
 }  // namespace zumbak

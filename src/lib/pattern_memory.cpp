@@ -72,6 +72,7 @@ PatternMemory::Masks PatternMemory::snapshot() const {
 
 void PatternMemory::store(const Masks& masks) {
   for (std::size_t i = 0; i < kMasks; ++i) masks_[i].store(masks[i], std::memory_order_relaxed);
+  changes_.fetch_add(1, std::memory_order_release);
 }
 
 std::string PatternMemory::save_text() const {

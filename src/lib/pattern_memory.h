@@ -6,7 +6,9 @@
 // Threads: the audio thread reads every mask once per block (relaxed); the
 // main thread toggles single steps (atomic exclusive-or, so two toggles never
 // lose each other) and restores all masks (one relaxed store per mask). There
-// is no lock and no ordering between masks.
+// is no lock and no ordering between masks. Every change is then counted in
+// `changes` (release), so that a reader that finds the count unmoved may keep
+// the masks it read before.
 
 #include <array>
 #include <atomic>
@@ -30,10 +32,14 @@ class PatternMemory {
 
   uint16_t mask(std::size_t i) const { return masks_[i].load(std::memory_order_relaxed); }
 
+  // How many toggles and stores there have been (acquire).
+  uint64_t changes() const { return changes_.load(std::memory_order_acquire); }
+
   // Flips one step; the caller has checked pattern <= 1, row <= 11, step <= 15.
   void toggle(unsigned pattern, unsigned row, unsigned step) {
     masks_[pattern * kRows + row].fetch_xor(static_cast<uint16_t>(1u << step),
                                             std::memory_order_relaxed);
+    changes_.fetch_add(1, std::memory_order_release);
   }
 
   // All 24 masks, in mask order.
@@ -51,6 +57,7 @@ class PatternMemory {
 
  private:
   std::array<std::atomic<uint16_t>, kMasks> masks_{};
+  std::atomic<uint64_t> changes_{0};
 };
 
 static_assert(std::atomic<uint16_t>::is_always_lock_free);

@@ -62,7 +62,7 @@ ProcessStatus Plugin::process(float* const* outputs, uint32_t channel_count, uin
   if (channel_count != 2) return ProcessStatus::Normal;
 
   const ParamSnapshot& snapshot = snapshots_.read(*params_);
-  const PatternSnapshot pattern = take_pattern_snapshot(params_->pattern());
+  const PatternSnapshot& pattern = patterns_.read(params_->pattern());
   const int32_t step = process_block(engine_, outputs[0], frames, snapshot, pattern, host,
                                      triggers_.data(), count);
   if (outputs[1] != outputs[0]) std::copy_n(outputs[0], frames, outputs[1]);

@@ -82,6 +82,7 @@ class Plugin {
  private:
   NoteTriggerList triggers_{};
   SnapshotReader snapshots_;
+  PatternReader patterns_;
   std::shared_ptr<ParameterSet> params_;
   std::shared_ptr<std::atomic<int32_t>> playing_step_;
   std::unique_ptr<const FixedSines> fixed_sines_;  // for sample_rate_; read by engine_

@@ -206,5 +206,20 @@ TEST(BlockEntry, PatternSnapshotCopiesTheMasksInOrder) {
   EXPECT_EQ(s[0] + s[2] + s[12], 0);
 }
 
+TEST(BlockEntry, PatternReaderFollowsEveryChange) {
+  ParameterSet params;
+  PatternReader reader;
+  EXPECT_EQ(reader.read(params.pattern())[1], 0);
+  params.pattern().toggle(0, 1, 0);
+  EXPECT_EQ(reader.read(params.pattern())[1], 1) << "a toggled step";
+  EXPECT_EQ(reader.read(params.pattern())[1], 1) << "nothing moved";
+  PatternMemory::Masks masks{};
+  masks[23] = 0x00F0;
+  params.pattern().store(masks);
+  const PatternSnapshot& s = reader.read(params.pattern());
+  EXPECT_EQ(s[1], 0) << "a stored pattern";
+  EXPECT_EQ(s[23], 0x00F0);
+}
+
 }  // namespace
 }  // namespace zumbak::test
