@@ -159,6 +159,20 @@ bool source_live(K voice, uint32_t active, const std::array<DrumVoice, kVoiceCou
   return voice != K::BD || voices[slot(K::BD)].position < m.tenth;
 }
 
+// A voice's square bank starting from the given phases.
+template <std::size_t N>
+SquareBankFast<N> bank_at(const DrumVoice& v, const float* phase) {
+  SquareBank<N> start{};
+  for (std::size_t i = 0; i < N; ++i) {
+    start.phase[i] = phase[i];
+    start.dt[i] = v.osc_hz[i] / v.sample_rate;
+  }
+  return SquareBankFast<N>(start);
+}
+
+// Which of the resident six-oscillator banks is the voice's; -1 for none.
+constexpr int metal_bank(K voice) { return voice == K::CY ? 0 : voice == K::OH ? 1 : voice == K::CH ? 2 : -1; }
+
 // Whether the recipe changes course at the voice's position: at_position
 // then edits its record, or its noise and filter stop (the bass drum's click
 // ends). Lanes loaded before such a position are stale after it.
@@ -189,6 +203,8 @@ void load_voice(const DrumVoice& v, std::size_t i, bool with_sources, ResidentLa
     const bool waiting = lane.voice == K::CP && lane.segment == 1 && v.position < m.thirtieth;
     set(r.env.coef, l, waiting ? 0.0f : e.coef);
   }
+  if (v.kind == K::CB) r.bell = bank_at<2>(v, v.phase.data());
+  if (const int b = metal_bank(v.kind); b >= 0) r.metal[b] = bank_at<6>(v, v.phase.data());
   for (int8_t l : kSineEntries[i]) {
     if (l < 0) break;
     const SineLane& lane = kSineLanes[static_cast<std::size_t>(l)];
@@ -225,6 +241,14 @@ void store_voice(DrumVoice& v, std::size_t i, bool with_sources, const ResidentL
   for (int8_t l : kEnvelopeEntries[i]) {
     if (l < 0) break;
     segment_of(v, kEnvelopeLanes[static_cast<std::size_t>(l)].segment).value = get(r.env.value, l);
+  }
+  if (v.kind == K::CB) {
+    const auto phases = r.bell.phases();
+    std::copy(phases.begin(), phases.end(), v.phase.begin());
+  }
+  if (const int b = metal_bank(v.kind); b >= 0) {
+    const auto phases = r.metal[b].phases();
+    std::copy(phases.begin(), phases.end(), v.phase.begin());
   }
   for (int8_t l : kSineEntries[i]) {
     if (l < 0) break;
@@ -329,19 +353,6 @@ uint32_t completion_end(DrumVoice& v, const EnvelopeLanes<kEnvelopeVectors>& env
 }
 
 // The next n sums of the voice's square bank into out, the phases moved on.
-template <std::size_t N>
-void bank_sums(DrumVoice& v, float* out, uint32_t n) {
-  SquareBank<N> start{};
-  for (std::size_t i = 0; i < N; ++i) {
-    start.phase[i] = v.phase[i];
-    start.dt[i] = v.osc_hz[i] / v.sample_rate;
-  }
-  SquareBankFast<N> bank(start);
-  bank.sums(out, n);
-  const auto phases = bank.phases();
-  for (std::size_t i = 0; i < N; ++i) v.phase[i] = phases[i];
-}
-
 // One pass of k samples (fewer when a voice ends earlier); returns the
 // samples rendered.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
@@ -375,8 +386,13 @@ uint32_t render_pass(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active
       voices[12].position, voices[13].position, voices[14].position, voices[15].position,
   };
   const uint32_t banks = active & (bit(K::CB) | bit(K::CY) | bit(K::OH) | bit(K::CH));
-  std::array<std::array<float, 6>, kVoiceCount> phases_before;
-  for_each_voice(banks, [&](std::size_t i) { phases_before[i] = voices[i].phase; });
+  std::array<std::array<float, 6>, 3> metal_before;
+  std::array<float, 2> bell_before;
+  if (banks & bit(K::CB)) bell_before = r.bell.phases();
+  for_each_voice(banks & ~bit(K::CB), [&](std::size_t i) {
+    const int b = metal_bank(static_cast<K>(i));
+    metal_before[b] = r.metal[b].phases();
+  });
   auto run_banks = [&](uint32_t n) __attribute__((always_inline)) {
     for_each_voice(banks, [&](std::size_t i) {
       DrumVoice& v = voices[i];
@@ -388,11 +404,11 @@ uint32_t render_pass(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active
       float* sums = s.bank;
       uint32_t j = 0;
       if (v.kind == K::CB) {
-        bank_sums<2>(v, sums, n);
+        r.bell.sums(sums, n);
         for (; j < n && static_cast<float>(p + j) < ramp.ramp_samples; ++j) sums[j] = ramp.at(p + j) * (sums[j] * 0.5f);
         for (; j < n; ++j) sums[j] = sums[j] * 0.5f;
       } else {
-        bank_sums<6>(v, sums, n);
+        r.metal[metal_bank(v.kind)].sums(sums, n);
         for (; j < n && static_cast<float>(p + j) < ramp.ramp_samples; ++j) sums[j] = ramp.at(p + j) * (sums[j] / 6.0f);
         for (; j < n; ++j) sums[j] = sums[j] / 6.0f;
       }
@@ -475,7 +491,11 @@ uint32_t render_pass(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active
     if (end == k) ends |= 1u << i;
   }
   if (k < planned) {
-    for_each_voice(banks, [&](std::size_t i) { voices[i].phase = phases_before[i]; });
+    if (banks & bit(K::CB)) r.bell = bank_at<2>(voices[slot(K::CB)], bell_before.data());
+    for_each_voice(banks & ~bit(K::CB), [&](std::size_t i) {
+      const int b = metal_bank(static_cast<K>(i));
+      r.metal[b] = bank_at<6>(voices[i], metal_before[b].data());
+    });
     run_banks(k);
     const EnvelopeLanes<kEnvelopeVectors> env = after.env;
     run_sources(0, k, after);

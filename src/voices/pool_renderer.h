@@ -17,6 +17,7 @@
 #include "voices/lane_passes.h"
 #include "voices/lanes.h"
 #include "voices/pool_lanes.h"
+#include "voices/square_bank_fast.h"
 
 namespace zumbak {
 
@@ -49,6 +50,10 @@ struct ResidentLanes {
   NoiseLanes noise{};
   BiquadLanes<pool::kFirstFilterVectors> first{};
   BiquadLanes<pool::kSecondFilterVectors> second{};
+  // The square banks: the cow bell's, then the cymbal's and the hats'.
+  SquareBankFast<2> bell{SquareBank<2>{}};
+  std::array<SquareBankFast<6>, 3> metal{SquareBankFast<6>(SquareBank<6>{}), SquareBankFast<6>(SquareBank<6>{}),
+                                         SquareBankFast<6>(SquareBank<6>{})};
   uint32_t loaded = 0;   // voices whose state the lanes hold
   uint32_t sources = 0;  // of those, the ones whose noise and filters step
   std::array<uint32_t, kVoiceCount> edits{};  // each voice's edit count when loaded
