@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "voices/lanes.h"
+#include "voices/noise.h"
 #include "voices/sine.h"
 
 namespace zumbak {
@@ -105,12 +106,8 @@ struct NoiseLanes {
   u32v state;
 
   f32v step() {
-    u32v x = state;
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    state = x;
-    return to_float_lanes(x) * 0x1p-31f - 1.0f;
+    xorshift32(state);
+    return to_float_lanes(state) * 0x1p-31f - 1.0f;
   }
 };
 

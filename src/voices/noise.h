@@ -4,18 +4,23 @@
 
 namespace zumbak {
 
-// xorshift32 (shifts 13, 17, 5). A non-zero state never reaches 0, so the
-// generator never sticks. Each sample and each random phase costs one step.
+// One xorshift32 step (shifts 13, 17, 5) in place, for a state or for a
+// vector of states lane by lane.
+template <class State>
+void xorshift32(State& x) {
+  x ^= x << 13;
+  x ^= x >> 17;
+  x ^= x << 5;
+}
+
+// A non-zero state never reaches 0, so the generator never sticks. Each
+// sample and each random phase costs one step.
 struct Noise {
   uint32_t state;
 
   uint32_t step() {
-    uint32_t x = state;
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    state = x;
-    return x;
+    xorshift32(state);
+    return state;
   }
 
   // float(x) x 2^-31 - 1, in [-1, 1).
