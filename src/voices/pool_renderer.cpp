@@ -111,16 +111,28 @@ constexpr std::array<int, kVoiceCount> kNoiseLaneOf = [] {
   return lanes;
 }();
 
+constexpr uint32_t kSineVoices = [] {
+  uint32_t bits = 0;
+  for (const SineLane& lane : kSineLanes) bits |= bit(lane.voice);
+  return bits;
+}();
+
 constexpr uint32_t kNoiseVoices = [] {
   uint32_t bits = 0;
   for (K voice : kNoiseLanes) bits |= bit(voice);
   return bits;
 }();
 
+// Calls f(i) for every bit i set in bits, lowest first.
+template <class F>
+[[gnu::always_inline]] inline void for_each_bit(uint32_t bits, F f) {
+  for (; bits != 0; bits &= bits - 1) f(static_cast<std::size_t>(__builtin_ctz(bits)));
+}
+
 // Calls f(i) for every slot i set in bits, in slot order.
 template <class F>
-void for_each_voice(uint32_t bits, F f) {
-  for (; bits != 0; bits &= bits - 1) f(static_cast<std::size_t>(__builtin_ctz(bits)));
+[[gnu::always_inline]] inline void for_each_voice(uint32_t bits, F f) {
+  for_each_bit(bits, f);
 }
 
 using Marks = PoolMarks;
@@ -172,6 +184,9 @@ SquareBankFast<N> bank_at(const DrumVoice& v, const float* phase) {
 
 // Which of the resident six-oscillator banks is the voice's; -1 for none.
 constexpr int metal_bank(K voice) { return voice == K::CY ? 0 : voice == K::OH ? 1 : voice == K::CH ? 2 : -1; }
+
+// The voices whose recipes have marks.
+constexpr uint32_t kMarkedVoices = bit(K::BD) | bit(K::CP) | bit(K::CB);
 
 // Whether the recipe changes course at the voice's position: at_position
 // then edits its record, or its noise and filter stop (the bass drum's click
@@ -362,7 +377,6 @@ uint32_t render_pass(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active
                      uint32_t k, const Marks& m) {
   const float rate = voices[0].sample_rate;
   ResidentLanes& r = s.lanes;
-  auto live = [&](K voice) { return (active & bit(voice)) != 0; };
 
   unsigned env_live = 0, sine_live = 0, first_live = 0, second_live = 0;
   for_each_voice(active, [&](std::size_t i) {
@@ -422,20 +436,14 @@ uint32_t render_pass(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active
   // of filter sections with them, so that their waits overlap (with every
   // vector at once the loop would run out of registers). The loop works on
   // copies of the lanes that nothing else can reach, so that they stay in
-  // registers while the rows are written, and hands them back in `after`.
-  struct Lanes {
-    EnvelopeLanes<kEnvelopeVectors> env;
-    SineLanes<kSineVectors> sines;
-    NoiseLanes noise;
-    BiquadLanes<1> first, second;
-  };
+  // registers while the rows are written, and puts back what it moved.
   static constexpr int kSame[1] = {0};
   const f32v rate_lanes = splat(rate);
   const bool fuse = (env_live & ~3u) == 0 && (sine_live & ~1u) == 0;
   const unsigned first_fused = fuse ? first_live & 1u : 0u;
   const unsigned second_fused = fuse ? second_live & 1u : 0u;
   const bool short_steps = r.sines.short_steps(rate);
-  auto run_sources = [&](unsigned env_lanes, uint32_t n, Lanes& after) __attribute__((always_inline)) {
+  auto run_sources = [&](unsigned env_lanes, uint32_t n) __attribute__((always_inline)) {
     EnvelopeLanes<kEnvelopeVectors> e = r.env;
     SineLanes<kSineVectors> o = r.sines;
     NoiseLanes z = r.noise;
@@ -466,14 +474,29 @@ uint32_t render_pass(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active
       for (uint32_t j = 0; j < n; ++j) step(j, std::false_type{}, std::false_type{});
     }
     e.hold(env_lanes, s.gain[n]);
-    after.env = e;
-    after.sines = o;
-    after.noise = z;
-    after.first = f;
-    after.second = g;
+    for (int v = 0; v < kEnvelopeVectors; ++v) r.env.value[v] = e.value[v];
+    for (int v = 0; v < kSineVectors; ++v) {
+      r.sines.phase[v] = o.phase[v];
+      r.sines.hz[v] = o.hz[v];
+    }
+    r.noise = z;
+    put_vector(r.first, 0, f);
+    put_vector(r.second, 0, g);
   };
-  Lanes after;
-  run_sources(env_live, k, after);
+  // What the run moves, for a shorter pass to start again from.
+  struct Moved {
+    f32v phase[kSineVectors], hz[kSineVectors];
+    NoiseLanes noise;
+    BiquadLanes<1> first, second;
+  } start;
+  for (int v = 0; v < kSineVectors; ++v) {
+    start.phase[v] = r.sines.phase[v];
+    start.hz[v] = r.sines.hz[v];
+  }
+  start.noise = r.noise;
+  start.first = vector_of(r.first, 0);
+  start.second = vector_of(r.second, 0);
+  run_sources(env_live, k);
 
   // The voices whose completion test fires on the pass's last sample. When
   // one ends early, everything but the envelopes runs the shorter pass again
@@ -481,15 +504,14 @@ uint32_t render_pass(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active
   // right, and they are left where they were after it.
   uint32_t ends = 0;
   const uint32_t planned = k;
-  for (std::size_t i = 0; i < kVoiceCount; ++i) {
-    if ((active & (1u << i)) == 0) continue;
-    const uint32_t end = completion_end(voices[i], after.env, s.gain, planned, m.quiet);
+  for_each_voice(active, [&](std::size_t i) {
+    const uint32_t end = completion_end(voices[i], r.env, s.gain, planned, m.quiet);
     if (end < k) {
       k = end;
       ends = 0;
     }
     if (end == k) ends |= 1u << i;
-  }
+  });
   if (k < planned) {
     if (banks & bit(K::CB)) r.bell = bank_at<2>(voices[slot(K::CB)], bell_before.data());
     for_each_voice(banks & ~bit(K::CB), [&](std::size_t i) {
@@ -497,17 +519,17 @@ uint32_t render_pass(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active
       r.metal[b] = bank_at<6>(voices[i], metal_before[b].data());
     });
     run_banks(k);
-    const EnvelopeLanes<kEnvelopeVectors> env = after.env;
-    run_sources(0, k, after);
-    after.env = env;
+    for (int v = 0; v < kSineVectors; ++v) {
+      r.sines.phase[v] = start.phase[v];
+      r.sines.hz[v] = start.hz[v];
+    }
+    r.noise = start.noise;
+    put_vector(r.first, 0, start.first);
+    put_vector(r.second, 0, start.second);
+    run_sources(0, k);
     for (int v = 0; v < kEnvelopeVectors; ++v)
-      if (env_live & (1u << v)) after.env.value[v] = s.gain[k][v];
+      if (env_live & (1u << v)) r.env.value[v] = s.gain[k][v];
   }
-  r.env = after.env;
-  r.sines = after.sines;
-  r.noise = after.noise;
-  put_vector(r.first, 0, after.first);
-  put_vector(r.second, 0, after.second);
 
   // The sines. One of fixed frequency is read from its table. Of the
   // others, when most lanes of the vectors in use sound, the batch takes the
@@ -516,38 +538,38 @@ uint32_t render_pass(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active
   const float* sine_at[kSineLanes.size()] = {};
   uint32_t sine_stride[kSineLanes.size()];
   const FixedSines* fixed = s.fixed_sines != nullptr && s.fixed_sines->sample_rate() == rate ? s.fixed_sines : nullptr;
-  uint32_t computed = 0;
-  for (std::size_t l = 0; l < kSineLanes.size(); ++l) {
-    if (!live(kSineLanes[l].voice)) continue;
-    const int lane = static_cast<int>(l);
-    const uint32_t p = p_of[slot(kSineLanes[l].voice)];
-    if (fixed != nullptr && fixed->row(lane) != nullptr && k <= fixed->length(lane) &&
-        p <= fixed->length(lane) - k) {
-      sine_at[l] = fixed->row(lane) + p;
-      sine_stride[l] = 1;
-    } else {
-      ++computed;
+  uint32_t computed = 0;  // the sounding lanes not read from a table, a bit each
+  for_each_voice(active & kSineVoices, [&](std::size_t i) {
+    const uint32_t p = p_of[i];
+    for (int8_t lane : kSineEntries[i]) {
+      if (lane < 0) break;
+      const std::size_t l = static_cast<std::size_t>(lane);
+      if (fixed != nullptr && fixed->row(lane) != nullptr && k <= fixed->length(lane) &&
+          p <= fixed->length(lane) - k) {
+        sine_at[l] = fixed->row(lane) + p;
+        sine_stride[l] = 1;
+      } else {
+        computed |= 1u << l;
+      }
     }
-  }
+  });
   const uint32_t lanes_in_use = kLaneWidth * static_cast<uint32_t>(__builtin_popcount(sine_live));
-  if (computed != 0 && 4 * computed >= 3 * lanes_in_use) {
+  if (computed != 0 && 4 * static_cast<uint32_t>(__builtin_popcount(computed)) >= 3 * lanes_in_use) {
     sin_f_batch(reinterpret_cast<const float*>(s.sine_argument), reinterpret_cast<float*>(s.sine_lanes),
                 kLaneWidth * kSineVectors * k);
-    for (std::size_t l = 0; l < kSineLanes.size(); ++l) {
-      if (!live(kSineLanes[l].voice) || sine_at[l] != nullptr) continue;
+    for_each_bit(computed, [&](std::size_t l) {
       sine_at[l] = reinterpret_cast<const float*>(s.sine_lanes) + l;
       sine_stride[l] = kLaneWidth * kSineVectors;
-    }
+    });
   } else if (computed != 0) {
     uint32_t rows = 0;
-    for (std::size_t l = 0; l < kSineLanes.size(); ++l) {
-      if (!live(kSineLanes[l].voice) || sine_at[l] != nullptr) continue;
+    for_each_bit(computed, [&](std::size_t l) {
       copy_lane(&s.sine_argument[0][l / kLaneWidth], kSineVectors, static_cast<int>(l % kLaneWidth),
                 s.sine_row_argument + rows * k, k);
       sine_at[l] = s.sine_row + rows * k;
       sine_stride[l] = 1;
       ++rows;
-    }
+    });
     sin_f_batch(s.sine_row_argument, s.sine_row, rows * k);
   }
   auto sine = [&](uint32_t j, int lane) { return sine_at[lane][j * sine_stride[lane]]; };
@@ -574,7 +596,8 @@ uint32_t render_pass(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active
   auto out1 = [&](uint32_t j, int lane) { return get(s.first_out[j], lane); };
   auto out2 = [&](uint32_t j, int lane) { return get(s.second_out[j], lane); };
 
-  // Each voice's sample from its lanes, added in slot order.
+  // Each voice's sample from its lanes, added in slot order. A loop over
+  // every slot, so that each case is compiled for its own slot.
   for (std::size_t i = 0; i < kVoiceCount; ++i) {
     if ((active & (1u << i)) == 0) continue;
     const uint32_t p = p_of[i];
@@ -704,29 +727,37 @@ void render_pool(std::array<DrumVoice, kVoiceCount>& voices, PoolScratch& scratc
   }
   uint32_t done = 0;
   while (done < n) {
-    uint32_t k = std::min(n - done, kPoolChunk);
     uint32_t active = 0;
-    for (std::size_t i = 0; i < kVoiceCount; ++i) {
-      DrumVoice& v = voices[i];
-      if (!v.is_active()) continue;
+    for (std::size_t i = 0; i < kVoiceCount; ++i)
+      active |= static_cast<uint32_t>(voices[i].is_active()) << i;
+    if (active == 0) break;
+    // A trigger or choke since loading: the record is the newer. At a mark
+    // the record is brought up to date, for at_position to edit.
+    for_each_voice(active & r.loaded, [&](std::size_t i) {
+      const DrumVoice& v = voices[i];
       const uint32_t b = 1u << i;
-      active |= b;
-      // A trigger or choke since loading: the record is the newer.
-      if ((r.loaded & b) && v.edits != r.edits[i]) r.loaded &= ~b;
-      if ((r.loaded & b) && at_mark(v, marks)) {
-        store_voice(v, i, (r.sources & b) != 0, r);
+      if (v.edits != r.edits[i]) {
+        r.loaded &= ~b;
+      } else if ((b & kMarkedVoices) && at_mark(v, marks)) {
+        store_voice(voices[i], i, (r.sources & b) != 0, r);
         r.loaded &= ~b;
       }
-      k = std::min({k, v.length - v.position, at_position(v, marks)});
-      if ((r.loaded & b) == 0) {
-        const bool with_sources = source_live(v.kind, active, voices, marks);
-        load_voice(v, i, with_sources, r, marks);
-        r.loaded |= b;
-        r.sources = with_sources ? r.sources | b : r.sources & ~b;
-        r.edits[i] = v.edits;
-      }
-    }
-    if (active == 0) break;
+    });
+    uint32_t k = std::min(n - done, kPoolChunk);
+    for_each_voice(active, [&](std::size_t i) {
+      DrumVoice& v = voices[i];
+      k = std::min(k, v.length - v.position);
+      if ((1u << i) & kMarkedVoices) k = std::min(k, at_position(v, marks));
+    });
+    for_each_voice(active & ~r.loaded, [&](std::size_t i) {
+      const DrumVoice& v = voices[i];
+      const uint32_t b = 1u << i;
+      const bool with_sources = source_live(v.kind, active, voices, marks);
+      load_voice(v, i, with_sources, r, marks);
+      r.loaded |= b;
+      r.sources = with_sources ? r.sources | b : r.sources & ~b;
+      r.edits[i] = v.edits;
+    });
     done += render_pass(voices, active, scratch, sum + done, k, marks);
   }
   // The records up to date, for whatever reads or edits them next.
