@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <type_traits>
+#include <utility>
 
 #include "voices/attack_ramp.h"
 #include "voices/fixed_sines.h"
@@ -251,30 +252,33 @@ void load_voice(const DrumVoice& v, std::size_t i, bool with_sources, ResidentLa
   load(r.second, kSecondFilterLanes.data(), kSecondFilterEntries);
 }
 
-// Voice i's lanes back into its record: what the steps change.
-void store_voice(DrumVoice& v, std::size_t i, bool with_sources, const ResidentLanes& r) {
-  for (int8_t l : kEnvelopeEntries[i]) {
+// Voice I's lanes back into its record: what the steps change. One copy per
+// slot, so that the lanes it reads are constants.
+template <std::size_t I>
+void store_voice_in_slot(DrumVoice& v, bool with_sources, const ResidentLanes& r) {
+  constexpr K kind = static_cast<K>(I);
+  for (int8_t l : kEnvelopeEntries[I]) {
     if (l < 0) break;
     segment_of(v, kEnvelopeLanes[static_cast<std::size_t>(l)].segment).value = get(r.env.value, l);
   }
-  if (v.kind == K::CB) {
+  if constexpr (kind == K::CB) {
     const auto phases = r.bell.phases();
     std::copy(phases.begin(), phases.end(), v.phase.begin());
   }
-  if (const int b = metal_bank(v.kind); b >= 0) {
-    const auto phases = r.metal[b].phases();
+  if constexpr (metal_bank(kind) >= 0) {
+    const auto phases = r.metal[metal_bank(kind)].phases();
     std::copy(phases.begin(), phases.end(), v.phase.begin());
   }
-  for (int8_t l : kSineEntries[i]) {
+  for (int8_t l : kSineEntries[I]) {
     if (l < 0) break;
     const SineLane& lane = kSineLanes[static_cast<std::size_t>(l)];
     v.phase[lane.phase] = get(r.sines.phase, l);
     if (lane.fixed_hz == 0.0f) v.pitch_hz = get(r.sines.hz, l);
   }
   if (!with_sources) return;
-  if (kNoiseLaneOf[i] >= 0) v.noise_state = r.noise.state[kNoiseLaneOf[i]];
+  if constexpr (kNoiseLaneOf[I] >= 0) v.noise_state = r.noise.state[kNoiseLaneOf[I]];
   auto store = [&](const auto& lanes, const FilterLane* table, const auto& entries) {
-    for (int8_t e : entries[i]) {
+    for (int8_t e : entries[I]) {
       if (e < 0) break;
       const FilterLane& f = table[static_cast<std::size_t>(e)];
       Biquad& b = section_of(v, f.section);
@@ -286,6 +290,16 @@ void store_voice(DrumVoice& v, std::size_t i, bool with_sources, const ResidentL
   };
   store(r.first, kFirstFilterLanes.data(), kFirstFilterEntries);
   store(r.second, kSecondFilterLanes.data(), kSecondFilterEntries);
+}
+
+using StoreVoice = void (*)(DrumVoice&, bool, const ResidentLanes&);
+constexpr auto kStoreVoice = []<std::size_t... I>(std::index_sequence<I...>) {
+  return std::array<StoreVoice, kVoiceCount>{&store_voice_in_slot<I>...};
+}(std::make_index_sequence<kVoiceCount>{});
+
+// Voice i's lanes back into its record.
+void store_voice(DrumVoice& v, std::size_t i, bool with_sources, const ResidentLanes& r) {
+  kStoreVoice[i](v, with_sources, r);
 }
 
 // Voice i's lanes set to silence, so that a vector that goes on stepping
@@ -335,32 +349,43 @@ using Gains = f32v[kEnvelopeVectors];
 
 bool settled(float value, float target) { return target == 0.0f && std::fabs(value) < 0.000001f; }
 
-// After how many of the k samples the completion test ends the voice;
-// kNever when it does not end within them. With a target of 0 and a
-// coefficient within [0, 1] an envelope's magnitude never grows, so a voice
-// that is not settled after the last sample was not settled before it.
-uint32_t completion_end(DrumVoice& v, const EnvelopeLanes<kEnvelopeVectors>& env, const Gains* gain, uint32_t k,
-                        uint32_t quiet) {
-  const uint64_t p0 = v.position;
-  if (p0 + k - 1 <= quiet) return kNever;
+// How the completion test sees a loaded voice. Its envelopes' targets and
+// coefficients change only when it is loaded again, so this holds until then.
+struct Fade {
+  bool can_end;   // every envelope it steps falls to 0, and the others are settled
+  bool monotone;  // those envelopes' coefficients lie within [0, 1]
+};
+
+Fade fade_of(const DrumVoice& v, const EnvelopeLanes<kEnvelopeVectors>& env) {
   const auto& lanes = kSegmentLanes[slot(v.kind)];
   bool monotone = true;
   for (int s = 0; s < 3; ++s) {
     if (lanes[s] < 0) {
-      if (!segment_of(v, s).settled()) return kNever;
+      if (!segment_of(v, s).settled()) return {false, false};
       continue;
     }
     const float target = get(env.target, lanes[s]);
     const float coef = get(env.coef, lanes[s]);
-    if (target != 0.0f) return kNever;
+    if (target != 0.0f) return {false, false};
     monotone = monotone && coef >= 0.0f && coef <= 1.0f;
   }
+  return {true, monotone};
+}
+
+// After how many of the k samples the completion test ends the voice;
+// kNever when it does not end within them. With a target of 0 and a
+// coefficient within [0, 1] an envelope's magnitude never grows, so a voice
+// that is not settled after the last sample was not settled before it.
+uint32_t completion_end(const DrumVoice& v, Fade fade, const Gains* gain, uint32_t k, uint32_t quiet) {
+  const uint64_t p0 = v.position;
+  if (p0 + k - 1 <= quiet || !fade.can_end) return kNever;
+  const auto& lanes = kSegmentLanes[slot(v.kind)];
   auto settled_after = [&](uint32_t j) {
     for (int s = 0; s < 3; ++s)
       if (lanes[s] >= 0 && !settled(get(gain[j + 1], lanes[s]), 0.0f)) return false;
     return true;
   };
-  if (monotone && !settled_after(k - 1)) return kNever;
+  if (fade.monotone && !settled_after(k - 1)) return kNever;
   const uint32_t first = p0 > quiet ? 0 : static_cast<uint32_t>(quiet + 1 - p0);
   for (uint32_t j = first; j < k; ++j)
     if (settled_after(j)) return j + 1;
@@ -505,7 +530,8 @@ uint32_t render_pass(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active
   uint32_t ends = 0;
   const uint32_t planned = k;
   for_each_voice(active, [&](std::size_t i) {
-    const uint32_t end = completion_end(voices[i], r.env, s.gain, planned, m.quiet);
+    const Fade fade{(r.can_end >> i & 1u) != 0, (r.monotone >> i & 1u) != 0};
+    const uint32_t end = completion_end(voices[i], fade, s.gain, planned, m.quiet);
     if (end < k) {
       k = end;
       ends = 0;
@@ -757,6 +783,9 @@ void render_pool(std::array<DrumVoice, kVoiceCount>& voices, PoolScratch& scratc
       r.loaded |= b;
       r.sources = with_sources ? r.sources | b : r.sources & ~b;
       r.edits[i] = v.edits;
+      const Fade fade = fade_of(v, r.env);
+      r.can_end = fade.can_end ? r.can_end | b : r.can_end & ~b;
+      r.monotone = fade.monotone ? r.monotone | b : r.monotone & ~b;
     });
     done += render_pass(voices, active, scratch, sum + done, k, marks);
   }

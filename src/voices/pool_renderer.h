@@ -56,6 +56,8 @@ struct ResidentLanes {
                                          SquareBankFast<6>(SquareBank<6>{})};
   uint32_t loaded = 0;   // voices whose state the lanes hold
   uint32_t sources = 0;  // of those, the ones whose noise and filters step
+  uint32_t can_end = 0;   // of those, the ones the completion test may end
+  uint32_t monotone = 0;  // and the ones whose envelopes' magnitudes never grow
   std::array<uint32_t, kVoiceCount> edits{};  // each voice's edit count when loaded
   const DrumVoice* pool = nullptr;            // the voices they came from
 };
