@@ -392,14 +392,14 @@ uint32_t completion_end(const DrumVoice& v, Fade fade, const Gains* gain, uint32
   return kNever;
 }
 
-// The next n sums of the voice's square bank into out, the phases moved on.
-// One pass of k samples (fewer when a voice ends earlier); returns the
-// samples rendered.
+// One pass of k samples (fewer when a voice ends earlier) of the active
+// voices, added into sum; returns the samples rendered. The sum is the
+// caller's own buffer, apart from the scratch.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("avx2", "default")))
 #endif
-uint32_t render_pass(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active, PoolScratch& s, float* sum,
-                     uint32_t k, const Marks& m) {
+uint32_t render_pass(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active, PoolScratch& s,
+                     float* __restrict sum, uint32_t k, const Marks& m) {
   const float rate = voices[0].sample_rate;
   ResidentLanes& r = s.lanes;
 
