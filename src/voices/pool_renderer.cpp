@@ -557,12 +557,11 @@ uint32_t render_pass(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active
       if (env_live & (1u << v)) r.env.value[v] = s.gain[k][v];
   }
 
-  // The sines. One of fixed frequency is read from its table. Of the
-  // others, when most lanes of the vectors in use sound, the batch takes the
-  // vectors as they stand; otherwise their arguments are first copied out, a
-  // row each, so that silent lanes cost nothing.
+  // The sines, a row each. One of fixed frequency is read from its table;
+  // the others' arguments are copied out of their lanes and computed in one
+  // batch, so that silent lanes cost nothing. Every row has a stride of 1,
+  // which keeps each mixing loop to one version.
   const float* sine_at[kSineLanes.size()] = {};
-  uint32_t sine_stride[kSineLanes.size()];
   const FixedSines* fixed = s.fixed_sines != nullptr && s.fixed_sines->sample_rate() == rate ? s.fixed_sines : nullptr;
   uint32_t computed = 0;  // the sounding lanes not read from a table, a bit each
   for_each_voice(active & kSineVoices, [&](std::size_t i) {
@@ -573,32 +572,22 @@ uint32_t render_pass(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active
       if (fixed != nullptr && fixed->row(lane) != nullptr && k <= fixed->length(lane) &&
           p <= fixed->length(lane) - k) {
         sine_at[l] = fixed->row(lane) + p;
-        sine_stride[l] = 1;
       } else {
         computed |= 1u << l;
       }
     }
   });
-  const uint32_t lanes_in_use = kLaneWidth * static_cast<uint32_t>(__builtin_popcount(sine_live));
-  if (computed != 0 && 4 * static_cast<uint32_t>(__builtin_popcount(computed)) >= 3 * lanes_in_use) {
-    sin_f_batch(reinterpret_cast<const float*>(s.sine_argument), reinterpret_cast<float*>(s.sine_lanes),
-                kLaneWidth * kSineVectors * k);
-    for_each_bit(computed, [&](std::size_t l) {
-      sine_at[l] = reinterpret_cast<const float*>(s.sine_lanes) + l;
-      sine_stride[l] = kLaneWidth * kSineVectors;
-    });
-  } else if (computed != 0) {
+  if (computed != 0) {
     uint32_t rows = 0;
     for_each_bit(computed, [&](std::size_t l) {
       copy_lane(&s.sine_argument[0][l / kLaneWidth], kSineVectors, static_cast<int>(l % kLaneWidth),
                 s.sine_row_argument + rows * k, k);
       sine_at[l] = s.sine_row + rows * k;
-      sine_stride[l] = 1;
       ++rows;
     });
     sin_f_batch(s.sine_row_argument, s.sine_row, rows * k);
   }
-  auto sine = [&](uint32_t j, int lane) { return sine_at[lane][j * sine_stride[lane]]; };
+  auto sine = [&](uint32_t j, int lane) { return sine_at[lane][j]; };
   auto gain = [&](uint32_t j, int lane) { return get(s.gain[j], lane); };
 
   // The filter sections not stepped with the sources: the rim shot's, fed

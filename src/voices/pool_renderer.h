@@ -71,7 +71,6 @@ struct PoolScratch {
   const FixedSines* fixed_sines = nullptr;
   f32v gain[kPoolChunk + 1][pool::kEnvelopeVectors]{};
   f32v sine_argument[kPoolChunk][pool::kSineVectors]{};
-  f32v sine_lanes[kPoolChunk][pool::kSineVectors]{};  // their sines, lane for lane
   float sine_row_argument[pool::kSineLanes.size() * kPoolChunk]{};  // sounding sines, a row each
   float sine_row[pool::kSineLanes.size() * kPoolChunk]{};
   f32v first_in[kPoolChunk][pool::kFirstFilterVectors]{};
