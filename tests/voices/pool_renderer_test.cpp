@@ -113,6 +113,43 @@ TEST(PoolRendererLanes, FollowTheirPoolWhenTheScratchChangesHands) {
   }
 }
 
+// A voice whose envelope lies below the completion test's threshold once
+// the quiet time has passed: whether and where the test ends it depends on
+// the envelope's target and coefficient, which the lanes read when they
+// load it.
+struct Envelopes {
+  const char* name;
+  Envelope env;
+};
+
+constexpr Envelopes kEnvelopes[] = {
+    {"rising", {1e-7f, 1e-4f, 0.001f}},     // still below it, but not falling: the voice sounds on
+    {"falling", {1e-7f, 0.0f, 0.001f}},     // settled: it ends at once
+    {"overshooting", {4e-6f, 0.0f, 1.9f}},  // crossing 0 each sample, settling as it shrinks
+    {"growing", {1e-7f, 0.0f, -0.5f}},      // settled now, though it grows
+    {"growing_later", {9e-7f, 0.0f, -0.5f}},
+};
+
+class PoolRendererEnding : public testing::TestWithParam<Envelopes> {};
+
+TEST_P(PoolRendererEnding, EndsTheVoiceWhereItsOwnTestDoes) {
+  auto plain = build_voices(48000.0f);
+  plain[2].trigger({0.8f, 0.5f, 0.5f, 0.5f, 0.5f}, 1.0f);
+  plain[2].position = PoolMarks(48000.0f).quiet - 3;
+  plain[2].env_a = GetParam().env;
+  auto lanes = plain;
+  auto scratch = std::make_unique<PoolScratch>();
+  std::vector<float> expected(256, 0.0f), got(256, 0.0f);
+  plain[2].render_add(expected.data(), 256);
+  render_pool(lanes, *scratch, got.data(), 256);
+  EXPECT_TRUE(same_bits(expected.data(), got.data(), 256 * sizeof(float)));
+  EXPECT_TRUE(same_bits(&plain[2], &lanes[2], sizeof(DrumVoice)))
+      << "plain ends at " << plain[2].length << ", lanes at " << lanes[2].length;
+}
+
+INSTANTIATE_TEST_SUITE_P(Envelopes, PoolRendererEnding, testing::ValuesIn(kEnvelopes),
+                         [](const testing::TestParamInfo<Envelopes>& e) { return std::string(e.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(Scenes, PoolRenderer, testing::ValuesIn(kScenes),
                          [](const testing::TestParamInfo<Scene>& scene) { return std::string(scene.param.name); });
 
