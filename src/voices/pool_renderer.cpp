@@ -508,19 +508,12 @@ uint32_t render_pass(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active
     put_vector(r.first, 0, f);
     put_vector(r.second, 0, g);
   };
-  // What the run moves, for a shorter pass to start again from.
-  struct Moved {
-    f32v phase[kSineVectors], hz[kSineVectors];
+  // Where the run starts, for a shorter pass to start again from.
+  const struct {
+    SineLanes<kSineVectors> sines;
     NoiseLanes noise;
     BiquadLanes<1> first, second;
-  } start;
-  for (int v = 0; v < kSineVectors; ++v) {
-    start.phase[v] = r.sines.phase[v];
-    start.hz[v] = r.sines.hz[v];
-  }
-  start.noise = r.noise;
-  start.first = vector_of(r.first, 0);
-  start.second = vector_of(r.second, 0);
+  } start{r.sines, r.noise, vector_of(r.first, 0), vector_of(r.second, 0)};
   run_sources(env_live, k);
 
   // The voices whose completion test fires on the pass's last sample. When
@@ -545,10 +538,7 @@ uint32_t render_pass(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active
       r.metal[b] = bank_at<6>(voices[i], metal_before[b].data());
     });
     run_banks(k);
-    for (int v = 0; v < kSineVectors; ++v) {
-      r.sines.phase[v] = start.phase[v];
-      r.sines.hz[v] = start.hz[v];
-    }
+    r.sines = start.sines;
     r.noise = start.noise;
     put_vector(r.first, 0, start.first);
     put_vector(r.second, 0, start.second);
