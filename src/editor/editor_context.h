@@ -1,0 +1,28 @@
+#pragma once
+// What the editor asks of the host, implemented once per plug-in format
+// (CLAP: gesture and value events plus the host's gui extension; VST3:
+// IComponentHandler and IPlugFrame). The panel's command handler is its only
+// caller, always on the host's main thread.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zumbak {
+
+class EditorContext {
+ public:
+  virtual ~EditorContext() = default;
+
+  // A change gesture on parameter `index` (its row in the parameter table).
+  virtual void begin_gesture(std::size_t index) = 0;
+  // A new normalised value (0..1) for the parameter, inside or outside a
+  // gesture; the format stores it in the parameter set and tells the host.
+  virtual void set_normalised(std::size_t index, double normalised) = 0;
+  virtual void end_gesture(std::size_t index) = 0;
+
+  // Asks the host to give the editor window this size in logical points;
+  // true when the host accepted it.
+  virtual bool request_resize(uint32_t width, uint32_t height) = 0;
+};
+
+}  // namespace zumbak
