@@ -14,11 +14,22 @@ constexpr uint32_t kChunk = 256;
 
 }  // namespace
 
-Engine::Engine(float rate)
-    : voices(build_voices(rate)),
-      sample_rate(rate),
-      coef(mix_coefficients(rate)),
-      coef_rate(rate) {}
+Engine::Engine(float rate) {
+  reset(rate);
+}
+
+void Engine::reset(float rate) {
+  rebuild_voices(voices, rate);
+  clock_steps = 0.0;
+  last_step = kNoStep;
+  sample_rate = rate;
+  master_gain = 0.8f;
+  peak = 0.0f;
+  internal_running = false;
+  coef = mix_coefficients(rate);
+  coef_rate = rate;
+  scratch.clear();
+}
 
 // The voices render one at a time over each run of samples between two
 // trigger points, into a sum that starts from 0 on every sample and takes

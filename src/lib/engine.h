@@ -1,7 +1,7 @@
 #pragma once
 // The audio engine: sixteen fixed voice slots, the sequencer clock, the
 // master gain and the limiter state. Plain data, held by value in the
-// plug-in object and replaced whole by initialise and reset; nothing in it
+// plug-in object and rebuilt in place by initialise and reset; nothing in it
 // allocates. Touched only on the thread that processes audio (or under the
 // host's lock around initialise and reset).
 
@@ -22,6 +22,11 @@ namespace zumbak {
 struct Engine {
   // A new engine: all voices idle, the clock cleared, master gain 0.8.
   explicit Engine(float sample_rate = 48000.0f);
+
+  // Back to a new engine's state for `sample_rate`, written in place: the
+  // engine is tens of kilobytes, too large for a temporary on an audio
+  // thread's stack. The fixed sines the scratch reads are kept.
+  void reset(float sample_rate);
 
   std::array<DrumVoice, 16> voices;
   double clock_steps = 0.0;     // internal clock position at the next block's first sample

@@ -30,7 +30,7 @@ Plugin::Plugin()
 }
 
 void Plugin::renew_engine() noexcept {
-  engine_ = Engine(static_cast<float>(sample_rate_));
+  engine_.reset(static_cast<float>(sample_rate_));
   engine_.scratch.fixed_sines = fixed_sines_.get();
 }
 

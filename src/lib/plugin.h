@@ -90,7 +90,8 @@ class Plugin {
   double sample_rate_ = kDefaultSampleRate;
   std::atomic<bool> reinitialise_{false};
 
-  // engine_ replaced by a new one at the current rate, reading fixed_sines_.
+  // engine_ back to a new one's state at the current rate, in place, reading
+  // fixed_sines_.
   void renew_engine() noexcept;
 };
 

@@ -46,13 +46,19 @@ void DrumVoice::render_add(float* acc, uint32_t n) {
   recipe_of(kind).render_add(*this, acc, n);
 }
 
-std::array<DrumVoice, kVoiceCount> build_voices(float sample_rate) {
-  std::array<DrumVoice, kVoiceCount> voices{};
+void rebuild_voices(std::array<DrumVoice, kVoiceCount>& voices, float sample_rate) {
   for (std::size_t i = 0; i < kVoiceCount; ++i) {
-    voices[i].kind = static_cast<VoiceKind>(i);
-    voices[i].sample_rate = sample_rate;
-    voices[i].noise_state = static_cast<uint32_t>(i + 1) ^ 0x9E3779B9u;
+    DrumVoice& v = voices[i];
+    v = DrumVoice{};
+    v.kind = static_cast<VoiceKind>(i);
+    v.sample_rate = sample_rate;
+    v.noise_state = static_cast<uint32_t>(i + 1) ^ 0x9E3779B9u;
   }
+}
+
+std::array<DrumVoice, kVoiceCount> build_voices(float sample_rate) {
+  std::array<DrumVoice, kVoiceCount> voices;
+  rebuild_voices(voices, sample_rate);
   return voices;
 }
 

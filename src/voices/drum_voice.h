@@ -69,4 +69,8 @@ struct DrumVoice {
 // (i + 1) XOR 0x9E3779B9.
 std::array<DrumVoice, kVoiceCount> build_voices(float sample_rate);
 
+// The same, written over an existing pool in place (no pool-sized temporary),
+// for a reset on the audio thread.
+void rebuild_voices(std::array<DrumVoice, kVoiceCount>& voices, float sample_rate);
+
 }  // namespace zumbak

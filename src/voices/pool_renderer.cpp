@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -712,6 +713,33 @@ PoolMarks::PoolMarks(float rate)
       thirtieth(samples(0.03f, rate)),
       bell_segment(samples(0.015f, rate)) {}
 
+void ResidentLanes::clear() {
+  env = {};
+  sines = {};
+  noise = NoiseLanes{};
+  first = {};
+  second = {};
+  bell = SquareBankFast<2>(SquareBank<2>{});
+  for (SquareBankFast<6>& bank : metal) bank = SquareBankFast<6>(SquareBank<6>{});
+  loaded = sources = can_end = monotone = 0;
+  edits.fill(0);
+  pool = nullptr;
+}
+
+void PoolScratch::clear() {
+  lanes.clear();
+  std::memset(gain, 0, sizeof gain);
+  std::memset(sine_argument, 0, sizeof sine_argument);
+  std::memset(sine_row_argument, 0, sizeof sine_row_argument);
+  std::memset(sine_row, 0, sizeof sine_row);
+  std::memset(first_in, 0, sizeof first_in);
+  std::memset(first_out, 0, sizeof first_out);
+  std::memset(second_out, 0, sizeof second_out);
+  std::memset(bank, 0, sizeof bank);
+  marks = PoolMarks{};
+  marks_rate = 0.0f;
+}
+
 void render_pool(std::array<DrumVoice, kVoiceCount>& voices, PoolScratch& scratch, float* sum, uint32_t n) {
   const float rate = voices[0].sample_rate;
   // Lane phases wrap by an integer conversion, exact while a phase plus its
@@ -728,7 +756,7 @@ void render_pool(std::array<DrumVoice, kVoiceCount>& voices, PoolScratch& scratc
   const Marks& marks = scratch.marks;
   ResidentLanes& r = scratch.lanes;
   if (r.pool != voices.data()) {
-    r = ResidentLanes{};
+    r.clear();
     r.pool = voices.data();
   }
   uint32_t done = 0;

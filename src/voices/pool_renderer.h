@@ -60,6 +60,9 @@ struct ResidentLanes {
   uint32_t monotone = 0;  // and the ones whose envelopes' magnitudes never grow
   std::array<uint32_t, kVoiceCount> edits{};  // each voice's edit count when loaded
   const DrumVoice* pool = nullptr;            // the voices they came from
+
+  // Back to a new value's state, in place.
+  void clear();
 };
 
 // Working space for the passes. Held by the engine so that nothing is
@@ -79,6 +82,10 @@ struct PoolScratch {
   float bank[kPoolChunk]{};
   PoolMarks marks;
   float marks_rate = 0.0f;  // the rate `marks` were taken at; 0 before any
+
+  // Back to a new value's state, in place (the scratch is too large for a
+  // temporary on the audio thread); fixed_sines is kept.
+  void clear();
 };
 
 // sum[i] += the next n samples of every active voice, in slot order; the

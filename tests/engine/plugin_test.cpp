@@ -185,6 +185,47 @@ TEST(Plugin, ResetRestartsTheInternalClock) {
   EXPECT_EQ(plugin.engine().voices[0].position, 100u) << "step 0 again at the block's start";
 }
 
+// Reset and initialise rebuild the engine in place over one that was
+// sounding, its lanes loaded: what follows must be exactly what a new
+// plug-in renders, for every rate change the host can make.
+TEST(Plugin, ResetAndInitialiseRenderAsANewPlugin) {
+  // Every sound struck once at the start of the first block.
+  const auto play = [](Plugin& plugin, uint32_t frames, bool strike) {
+    std::vector<NoteEvent> notes;
+    for (uint8_t key = 36; strike && key <= 75; ++key)
+      notes.push_back(VectorQueue::note_on(0, key, 1.0f));
+    Buffer b(2, frames);
+    VectorQueue q(std::move(notes));
+    run(plugin, b, q);
+    return b.data[0];
+  };
+  struct Case {
+    const char* what;
+    double before, after;
+    bool initialise;
+  };
+  const Case cases[] = {{"reset", 48000.0, 48000.0, false},
+                        {"initialise, same rate", 48000.0, 48000.0, true},
+                        {"initialise, new rate", 96000.0, 44100.0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Plugin used;
+    used.initialise(c.before);
+    play(used, 3000, true);  // every voice mid-sound, in its lanes
+    ASSERT_TRUE(any_voice_sounds(used));
+    if (c.initialise) used.initialise(c.after);
+    used.reset();
+    Plugin fresh;
+    fresh.initialise(c.after);
+    fresh.reset();
+    for (int block = 0; block < 4; ++block) {
+      const std::vector<float> a = play(used, 1024, block == 0);
+      const std::vector<float> b = play(fresh, 1024, block == 0);
+      ASSERT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0) << "block " << block;
+    }
+  }
+}
+
 TEST(Plugin, ResetDuringHostPlaybackReplaysTheStepAtTheHostPosition) {
   Plugin plugin;
   plugin.params()->pattern().toggle(0, 1, 4);  // BD on step 4
