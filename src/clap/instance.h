@@ -21,6 +21,7 @@
 #include "clap/abi/plugin.h"
 #include "clap/editor_attachment.h"
 #include "clap/host_access.h"
+#include "lib/engine_claim.h"
 #include "lib/plugin.h"
 
 namespace zumbak {
@@ -65,20 +66,6 @@ class ClapInstance {
   void state_loaded();
 
  private:
-  // Non-blocking claim on the engine for activate, reset and process.
-  class EngineClaim {
-   public:
-    explicit EngineClaim(std::atomic_flag& flag) : flag_(flag), held_(!flag.test_and_set()) {}
-    ~EngineClaim() {
-      if (held_) flag_.clear();
-    }
-    explicit operator bool() const { return held_; }
-
-   private:
-    std::atomic_flag& flag_;
-    bool held_;
-  };
-
   clap::Plugin table_;
   HostAccess host_;
   Plugin core_;
