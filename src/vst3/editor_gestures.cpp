@@ -1,0 +1,35 @@
+#include "vst3/editor_gestures.h"
+
+#include <cmath>
+
+namespace zumbak::vst3 {
+
+namespace {
+
+ParamID param_id(std::size_t index) {
+  return host_number(kParams[index].id);
+}
+
+}  // namespace
+
+void EditorGestures::set_handler(IComponentHandler* handler) {
+  if (handler != nullptr) handler->addRef();
+  if (handler_ != nullptr) handler_->release();
+  handler_ = handler;
+}
+
+void EditorGestures::begin_gesture(std::size_t index) {
+  if (index < kParamCount && handler_ != nullptr) handler_->beginEdit(param_id(index));
+}
+
+void EditorGestures::set_normalised(std::size_t index, double normalised) {
+  if (index >= kParamCount || !std::isfinite(normalised)) return;
+  params_->set_normalised(index, normalised);
+  if (handler_ != nullptr) handler_->performEdit(param_id(index), params_->normalised(index));
+}
+
+void EditorGestures::end_gesture(std::size_t index) {
+  if (index < kParamCount && handler_ != nullptr) handler_->endEdit(param_id(index));
+}
+
+}  // namespace zumbak::vst3

@@ -1,0 +1,39 @@
+#pragma once
+// The editor's way to the host: an EditorContext whose gestures go through
+// the host's IComponentHandler (beginEdit, performEdit, endEdit) and whose
+// values land in the parameter set. Resizing is the view's own business
+// (IPlugFrame::resizeView), so request_resize answers false here.
+//
+// Threads: the host's main thread only, like every controller call. The
+// handler is set by setComponentHandler and held with a reference until it
+// is replaced or the instance goes.
+
+#include <memory>
+
+#include "editor/editor_context.h"
+#include "lib/parameter_set.h"
+#include "vst3/abi/controller.h"
+
+namespace zumbak::vst3 {
+
+class EditorGestures final : public EditorContext {
+ public:
+  explicit EditorGestures(std::shared_ptr<ParameterSet> params) : params_(std::move(params)) {}
+  ~EditorGestures() override { set_handler(nullptr); }
+  EditorGestures(const EditorGestures&) = delete;
+  EditorGestures& operator=(const EditorGestures&) = delete;
+
+  void set_handler(IComponentHandler* handler);
+  IComponentHandler* handler() const { return handler_; }
+
+  void begin_gesture(std::size_t index) override;
+  void set_normalised(std::size_t index, double normalised) override;
+  void end_gesture(std::size_t index) override;
+  bool request_resize(uint32_t, uint32_t) override { return false; }
+
+ private:
+  std::shared_ptr<ParameterSet> params_;
+  IComponentHandler* handler_ = nullptr;
+};
+
+}  // namespace zumbak::vst3

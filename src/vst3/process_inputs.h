@@ -1,0 +1,39 @@
+#pragma once
+// What a VST3 block hands over, turned into the plug-in object's inputs: the
+// process context into a Transport, the event list into a NoteQueue, the
+// parameter changes into values of the parameter set. All of it runs on the
+// audio thread and allocates nothing.
+
+#include <cstdint>
+
+#include "lib/note_queue.h"
+#include "lib/parameter_set.h"
+#include "lib/transport.h"
+#include "vst3/abi/processor.h"
+
+namespace zumbak::vst3 {
+
+// Playing state, tempo, musical position (else the always valid sample
+// position) and the cycle while it is active. No context: a stopped host.
+Transport transport_from_context(const ProcessContext* context);
+
+// The last point of each queue, applied at the block's start. Unknown ids and
+// values that are not finite are skipped; the rest are held within 0..1.
+void apply_parameter_changes(IParameterChanges* changes, ParameterSet& params);
+
+// The block's events in the host's order. Note-ons on the event bus become
+// note-ons (velocity 0 counts as a note-off); everything else is another
+// event. Sample offsets are held inside the block.
+class EventQueue final : public NoteQueue {
+ public:
+  EventQueue(IEventList* events, int32_t frames);
+  bool next(NoteEvent& event) override;
+
+ private:
+  IEventList* events_;
+  int32_t count_ = 0;
+  int32_t index_ = 0;
+  int32_t last_offset_ = 0;
+};
+
+}  // namespace zumbak::vst3

@@ -1,0 +1,198 @@
+// Identity, reference counting and the life cycle: initialize, setupProcessing,
+// setActive and setProcessing mapped onto the plug-in object's initialise and
+// reset, and the per-block process call.
+
+#include "vst3/vst3_plugin.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "vst3/class_info.h"
+#include "vst3/process_inputs.h"
+
+namespace zumbak::vst3 {
+
+namespace {
+
+// Holds a reference for the length of a scope.
+class ScopedReference {
+ public:
+  explicit ScopedReference(FUnknown& object) : object_(object) { object_.addRef(); }
+  ~ScopedReference() { object_.release(); }
+  ScopedReference(const ScopedReference&) = delete;
+  ScopedReference& operator=(const ScopedReference&) = delete;
+
+ private:
+  FUnknown& object_;
+};
+
+// The output channels of a block, or their count when they are not the one
+// stereo bus of writable channels (the plug-in object then renders nothing).
+// A block of no samples writes nothing, so it may come without buffers.
+uint32_t output_channels(const ProcessData& data, float* (&channels)[2], float* no_samples) {
+  if (data.num_samples == 0) {
+    channels[0] = channels[1] = no_samples;
+    return 2;
+  }
+  if (data.outputs == nullptr || data.num_outputs < 1) return 0;
+  AudioBusBuffers& bus = data.outputs[0];
+  bus.silence_flags = 0;
+  if (bus.num_channels != 2) return static_cast<uint32_t>(std::max(bus.num_channels, 0));
+  float** buffers = bus.channel_buffers32;
+  if (buffers == nullptr || buffers[0] == nullptr || buffers[1] == nullptr) return 0;
+  channels[0] = buffers[0];
+  channels[1] = buffers[1];
+  return 2;
+}
+
+// Silence in whatever output channels a refused block brought, so that no
+// stale or undefined samples go out.
+void silence_outputs(ProcessData& data) {
+  if (data.num_samples <= 0 || data.outputs == nullptr || data.symbolic_sample_size != kSample32) {
+    return;
+  }
+  for (int32_t b = 0; b < data.num_outputs; ++b) {
+    AudioBusBuffers& bus = data.outputs[b];
+    if (bus.channel_buffers32 == nullptr) continue;
+    for (int32_t c = 0; c < bus.num_channels; ++c) {
+      if (float* channel = bus.channel_buffers32[c]) std::fill_n(channel, data.num_samples, 0.0f);
+    }
+  }
+}
+
+}  // namespace
+
+Vst3Plugin::Vst3Plugin() : params_(core_.params()), gestures_(params_) {}
+
+Vst3Plugin::~Vst3Plugin() = default;
+
+tresult Vst3Plugin::queryInterface(const TUID interface_id, void** obj) {
+  if (obj == nullptr) return kInvalidArgument;
+  void* found = nullptr;
+  if (FUnknown::iid.matches(interface_id) || IPluginBase::iid.matches(interface_id) ||
+      IComponent::iid.matches(interface_id)) {
+    found = static_cast<IComponent*>(this);
+  } else if (IAudioProcessor::iid.matches(interface_id)) {
+    found = static_cast<IAudioProcessor*>(this);
+  } else if (IProcessContextRequirements::iid.matches(interface_id)) {
+    found = static_cast<IProcessContextRequirements*>(this);
+  } else if (IEditController::iid.matches(interface_id)) {
+    found = static_cast<IEditController*>(this);
+  }
+  *obj = found;
+  if (found == nullptr) return kNoInterface;
+  addRef();
+  return kResultOk;
+}
+
+uint32_t Vst3Plugin::addRef() {
+  return refs_.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+uint32_t Vst3Plugin::release() {
+  const uint32_t left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+  if (left == 0) delete this;
+  return left;
+}
+
+tresult Vst3Plugin::initialize(FUnknown*) {
+  // A host may initialise the component and the controller, which are this
+  // one object; each call is matched by a terminate.
+  initialised_.fetch_add(1, std::memory_order_acq_rel);
+  return kResultOk;
+}
+
+tresult Vst3Plugin::terminate() {
+  int n = initialised_.load(std::memory_order_acquire);
+  while (n > 0 && !initialised_.compare_exchange_weak(n, n - 1)) {
+  }
+  if (n <= 0) return kResultFalse;
+  if (n == 1) {
+    processing_.store(false, std::memory_order_release);
+    active_.store(false, std::memory_order_release);
+    gestures_.set_handler(nullptr);
+  }
+  return kResultOk;
+}
+
+tresult Vst3Plugin::setupProcessing(ProcessSetup& setup) {
+  if (active()) return kResultFalse;
+  if (canProcessSampleSize(setup.symbolic_sample_size) != kResultTrue) return kResultFalse;
+  if (!std::isfinite(setup.sample_rate) || setup.sample_rate <= 0.0) return kInvalidArgument;
+  setup_ = setup;
+  return kResultOk;
+}
+
+tresult Vst3Plugin::setActive(TBool state) {
+  if (!initialised()) return kNotInitialized;
+  if (!state) {
+    processing_.store(false, std::memory_order_release);
+    active_.store(false, std::memory_order_release);
+    return kResultOk;
+  }
+  if (active()) return kResultOk;
+  EngineClaim claim(engine_busy_);
+  if (!claim) return kResultFalse;
+  core_.initialise(setup_.sample_rate);
+  active_.store(true, std::memory_order_release);
+  return kResultOk;
+}
+
+tresult Vst3Plugin::setProcessing(TBool state) {
+  if (!state) {
+    processing_.store(false, std::memory_order_release);
+    return kResultOk;
+  }
+  if (!active()) return kNotInitialized;
+  EngineClaim claim(engine_busy_);
+  if (!claim) return kResultFalse;
+  core_.reset();
+  processing_.store(true, std::memory_order_release);
+  return kResultOk;
+}
+
+tresult Vst3Plugin::canProcessSampleSize(int32_t symbolic_sample_size) {
+  return symbolic_sample_size == kSample32 ? kResultTrue : kResultFalse;
+}
+
+uint32_t Vst3Plugin::getLatencySamples() {
+  return 0;
+}
+
+// The sequencer plays on its own clock without any input, so the host is to
+// keep calling process for as long as the plug-in is active.
+uint32_t Vst3Plugin::getTailSamples() {
+  return kInfiniteTail;
+}
+
+uint32_t Vst3Plugin::getProcessContextRequirements() {
+  using R = IProcessContextRequirements;
+  return R::kNeedProjectTimeMusic | R::kNeedBarPositionMusic | R::kNeedCycleMusic | R::kNeedTempo |
+         R::kNeedTimeSignature | R::kNeedTransportState;
+}
+
+tresult Vst3Plugin::process(ProcessData& data) {
+  if (!active()) {
+    silence_outputs(data);
+    return kNotInitialized;
+  }
+  if (data.num_samples < 0 || data.symbolic_sample_size != kSample32) return kInvalidArgument;
+  ScopedReference keep(*static_cast<IComponent*>(this));
+  EngineClaim claim(engine_busy_);
+  if (!claim) {
+    silence_outputs(data);
+    return kResultFalse;
+  }
+
+  apply_parameter_changes(data.input_parameter_changes, *params_);
+  const Transport transport = transport_from_context(data.process_context);
+  EventQueue notes(event_bus_active_.load(std::memory_order_relaxed) ? data.input_events : nullptr,
+                   data.num_samples);
+  float* channels[2] = {nullptr, nullptr};
+  float no_samples[1] = {};
+  const uint32_t count = output_channels(data, channels, no_samples);
+  core_.process(channels, count, static_cast<uint32_t>(data.num_samples), transport, notes);
+  return kResultOk;
+}
+
+}  // namespace zumbak::vst3
