@@ -1,0 +1,65 @@
+#include "editor/panel_editor.h"
+
+#include <exception>
+#include <string>
+#include <utility>
+
+#include "editor/editor_size.h"
+#include "editor/panel_commands.h"
+#include "editor/panel_requests.h"
+
+namespace zumbak {
+
+void EditorHandle::pump() {
+  const std::shared_ptr<WebViewSlot> keep = slot_;
+  if (keep && keep->view()) keep->view()->pump();
+}
+
+void EditorHandle::resize_view(ViewBounds bounds) {
+  if (has_view()) slot_->view()->resize(bounds);
+}
+
+PanelEditor::PanelEditor(std::shared_ptr<ParameterSet> params,
+                         std::shared_ptr<std::atomic<int32_t>> playing_step)
+    : params_(std::move(params)), playing_step_(std::move(playing_step)) {}
+
+ViewBounds PanelEditor::editor_size() const {
+  return editor_bounds(params_->editor_width().load(std::memory_order_relaxed));
+}
+
+EditorHandle PanelEditor::open_editor(ParentWindow parent, std::shared_ptr<EditorContext> context,
+                                      LogSink& log) const {
+  return open_editor(parent, std::move(context), log, create_child_view);
+}
+
+EditorHandle PanelEditor::open_editor(ParentWindow parent, std::shared_ptr<EditorContext> context,
+                                      LogSink& log, const WebViewFactory& make_view) const {
+  auto slot = std::make_shared<WebViewSlot>();
+  WebViewResult made = std::string("a Windows window handle cannot be embedded into");
+  if (parent.kind != ParentWindow::Kind::Win32) {
+    WebViewSettings settings;
+    settings.scheme = kPanelScheme;
+    settings.scheme_handler = PanelRequestHandler(params_, playing_step_);
+    settings.message_handler =
+        PanelMessageHandler(params_, build_parameter_id_map(), std::move(context), slot);
+    settings.start_address = kPanelStartAddress;
+    settings.bounds = editor_size();
+    try {
+      made = make_view(parent, std::move(settings));
+    } catch (const std::exception& e) {
+      // Nothing the platform throws may reach the host.
+      made = std::string(e.what());
+    }
+  }
+  if (auto* view = std::get_if<std::unique_ptr<WebView>>(&made); view && *view) {
+    slot->fill(std::move(*view));
+  } else {
+    const std::string* reason = std::get_if<std::string>(&made);
+    std::string line(kEmbedFailure);
+    line += reason ? *reason : "the web view was not made";
+    log.write(LogLevel::Error, kEditorLogTarget, line);
+  }
+  return EditorHandle(std::move(slot));
+}
+
+}  // namespace zumbak

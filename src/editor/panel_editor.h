@@ -1,0 +1,84 @@
+#pragma once
+// The editor: one web view that fills the host's window and shows the panel,
+// its files and state served by `PanelRequestHandler`, its commands handled by
+// `PanelMessageHandler`.
+//
+// A `PanelEditor` lives as long as the format's editor object and can be
+// opened any number of times; each `open_editor` builds a new view with new
+// handlers and a new identifier map, and returns the `EditorHandle` that
+// owns it. Dropping the handle closes the editor: the view leaves the host's
+// window and takes both handlers, and what they hold, with it. When the view
+// cannot be made, one error line goes to the log (target `zumbak::editor`,
+// "Zumbak webview failed to embed: <reason>") and the handle is returned
+// with no view; the host shows an empty editor area of the reported size.
+//
+// Threads: opening, closing, pumping and resizing run on the host's main
+// thread, and so do both handlers (called from inside `pump`). `editor_size`
+// may be called on any thread: it is one atomic load of the editor width.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "editor/editor_context.h"
+#include "editor/log_sink.h"
+#include "editor/web_view.h"
+#include "editor/web_view_slot.h"
+#include "lib/parameter_set.h"
+
+namespace zumbak {
+
+inline constexpr std::string_view kEditorLogTarget = "zumbak::editor";
+inline constexpr std::string_view kEmbedFailure = "Zumbak webview failed to embed: ";
+inline constexpr std::string_view kPanelScheme = "zumbak";
+// The bare "plugin" flag tells the panel's script that it runs in the editor.
+inline constexpr std::string_view kPanelStartAddress = "zumbak://panel/?plugin";
+
+// Makes the platform's view; `create_child_view` unless a test hands in a
+// fake.
+using WebViewFactory = std::function<WebViewResult(ParentWindow, WebViewSettings)>;
+
+class EditorHandle {
+ public:
+  explicit EditorHandle(std::shared_ptr<WebViewSlot> slot) : slot_(std::move(slot)) {}
+  EditorHandle(EditorHandle&&) noexcept = default;
+  EditorHandle& operator=(EditorHandle&&) noexcept = default;
+
+  // False after an embedding failure.
+  bool has_view() const { return slot_ && slot_->view(); }
+
+  // Drives the platform's event loop for the view: the format calls it from
+  // the host's timer. The handlers run inside; should one of them make the
+  // host close the editor, the view still lives until the pump returns.
+  void pump();
+
+  // The host gave the window a new size (logical points).
+  void resize_view(ViewBounds bounds);
+
+ private:
+  std::shared_ptr<WebViewSlot> slot_;
+};
+
+class PanelEditor {
+ public:
+  PanelEditor(std::shared_ptr<ParameterSet> params,
+              std::shared_ptr<std::atomic<int32_t>> playing_step);
+
+  EditorHandle open_editor(ParentWindow parent, std::shared_ptr<EditorContext> context,
+                           LogSink& log) const;
+  EditorHandle open_editor(ParentWindow parent, std::shared_ptr<EditorContext> context,
+                           LogSink& log, const WebViewFactory& make_view) const;
+
+  // (width, floor(width * 9 / 16)) from the editor width now.
+  ViewBounds editor_size() const;
+
+  // All sizes are logical points, so a new scale changes nothing.
+  bool scale_factor_changed(double) const { return true; }
+
+ private:
+  std::shared_ptr<ParameterSet> params_;
+  std::shared_ptr<std::atomic<int32_t>> playing_step_;
+};
+
+}  // namespace zumbak

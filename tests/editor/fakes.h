@@ -1,0 +1,93 @@
+#pragma once
+// A format's editor context and a platform's web view, as the editor sees
+// them, recording what the editor asks of each.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/editor_context.h"
+#include "editor/web_view.h"
+#include "lib/parameter_set.h"
+
+namespace zumbak::testing {
+
+// Records every call as text ("begin 1", "set 1 0.5", "end 1",
+// "resize 800x450") and, like a format, stores set values in the parameter
+// set. `accept_resize` is the host's answer.
+class FakeEditorContext final : public EditorContext {
+ public:
+  explicit FakeEditorContext(std::shared_ptr<ParameterSet> params) : params_(std::move(params)) {}
+
+  void begin_gesture(std::size_t index) override {
+    calls.push_back("begin " + std::to_string(index));
+  }
+  void set_normalised(std::size_t index, double normalised) override {
+    calls.push_back("set " + std::to_string(index) + " " + std::to_string(normalised));
+    values.push_back(normalised);
+    params_->set_normalised(index, normalised);
+  }
+  void end_gesture(std::size_t index) override { calls.push_back("end " + std::to_string(index)); }
+  bool request_resize(uint32_t width, uint32_t height) override {
+    calls.push_back("resize " + std::to_string(width) + "x" + std::to_string(height));
+    // What a host reads back while it decides: the editor's size now.
+    width_seen = params_->editor_width().load();
+    return accept_resize;
+  }
+
+  bool accept_resize = true;
+  std::vector<std::string> calls;
+  std::vector<double> values;  // every value set, unrounded
+  uint32_t width_seen = 0;
+
+ private:
+  std::shared_ptr<ParameterSet> params_;
+};
+
+class FakeWebView;
+
+// What happened to the fake views of one test.
+struct ViewEvents {
+  int made = 0;
+  int released = 0;
+  int pumps = 0;
+  std::vector<ViewBounds> resizes;
+  FakeWebView* live = nullptr;    // the view not yet released, if any
+  std::function<void()> on_pump;  // run inside pump(), as the page's messages are
+};
+
+// Owns its settings, handlers included, as a platform's view does.
+class FakeWebView final : public WebView {
+ public:
+  FakeWebView(std::shared_ptr<ViewEvents> events, WebViewSettings s)
+      : settings(std::move(s)), events_(std::move(events)) {
+    ++events_->made;
+    events_->live = this;
+  }
+  ~FakeWebView() override {
+    ++events_->released;
+    if (events_->live == this) events_->live = nullptr;
+  }
+  void resize(ViewBounds bounds) override { events_->resizes.push_back(bounds); }
+  void pump() override {
+    ++events_->pumps;
+    if (events_->on_pump) events_->on_pump();
+  }
+
+  WebViewSettings settings;
+
+ private:
+  std::shared_ptr<ViewEvents> events_;
+};
+
+// A view factory that makes fake views, or fails with `failure` when set.
+inline auto fake_view_factory(std::shared_ptr<ViewEvents> events, std::string failure = {}) {
+  return [events, failure](ParentWindow, WebViewSettings settings) -> WebViewResult {
+    if (!failure.empty()) return failure;
+    return std::make_unique<FakeWebView>(events, std::move(settings));
+  };
+}
+
+}  // namespace zumbak::testing
