@@ -3,6 +3,7 @@
 // at the step times, accent, the A-then-B chain, the hi-hat choke and rejected songs.
 
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 import { openPanel, startBrowser } from './harness.mjs';
 
@@ -235,7 +236,7 @@ describe('zumbak.render', () => {
         sixPeak: window.probes.peak(six),
         sixAfter: window.probes.lastSounding(six),
         squareHz: window.probes.frequency(square, 0.01, 0.19),
-        squarePeak: window.probes.peak(square, 0.01, 0.19),
+        squareMeanSquare: window.probes.energy(square, 0.01, 0.19) / (0.18 * 48000),
       };
     });
     assert.deepEqual(result.hz, [205.3, 304.4, 369.6, 522.7, 540, 800]);
@@ -243,7 +244,34 @@ describe('zumbak.render', () => {
     assert.ok(result.sixPeak > 0.3 && result.sixPeak < 1.3, `peak ${result.sixPeak}`);
     near(result.sixAfter, 0.05 * RATE, 2);
     near(result.squareHz, 800, 4);
-    near(result.squarePeak, 1, 0.2);
+    // A square of ±1, as the engine's: its partials below half the rate hold 98.6 % of its power.
+    near(result.squareMeanSquare, 0.986, 0.005);
+  });
+});
+
+describe('levels against the native engine', () => {
+  // The native figures: single hits at level 0.5 and master 0.8 rendered by zumbak-render.
+  const native = JSON.parse(readFileSync(new URL('./fixtures/native-hits.json', import.meta.url), 'utf8'));
+
+  // [voice, expected dB of the preview above the native engine, tolerance in dB]. The engine's
+  // PolyBLEP squares lose about 1.2 dB of their partials around 10 kHz, where the hi-hats sound;
+  // the preview's squares are exactly band-limited and keep them.
+  const cases = [
+    ['CL', 0, 0.02],
+    ['CB', 0, 0.4],
+    ['CY', 0.3, 0.4],
+    ['OH', 1.1, 0.4],
+    ['CH', 1.1, 0.4],
+  ];
+  test('a single hit carries the energy of the same hit rendered natively', async () => {
+    for (const [voice, above, tolerance] of cases) {
+      // Sixteen hits two seconds apart, each with its own random phases, averaged as the native
+      // figure is; none at time 0, where the bank's oscillators cannot start before the hit.
+      const hits = Array.from({ length: 16 }, (_, i) => ({ voice, time: 0.05 + 2 * i, p: { level: native.level } }));
+      const energy = await renderHits(hits, 32, (s, p) => p.energy(s, 0, 32));
+      const db = 10 * Math.log10((energy * native.master ** 2) / hits.length);
+      near(db - native.energyDb[voice], above, tolerance, voice);
+    }
   });
 });
 

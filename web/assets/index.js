@@ -65,6 +65,14 @@ const DRUMS = {
 /** The six square oscillators of the metallic voices (Hz). */
 const METAL_HZ = [205.3, 304.4, 369.6, 522.7, 540, 800];
 
+/**
+ * Partials of the metal bank's square wave: sine terms 4 / (π k) for odd k, so that it swings
+ * between -1 and +1 like the engine's squares. The audio engine keeps those below half the
+ * sample rate. Web Audio's built-in "square" would not do: it is scaled so that its peak,
+ * overshoot included, is 1, which leaves it 1.4 dB quieter than a square of ±1.
+ */
+const SQUARE_PARTIALS = 2048;
+
 const TEMPO_START = Math.log10(120 / 30);
 const POLL_MS = 33;
 const PANEL_WIDTH = 1280;
@@ -101,7 +109,13 @@ function editedPatternIndex(song) {
 // ---------------------------------------------------------------------------------------------
 // Preview recipes on the Web Audio API
 
-/** Per audio context: one second of white noise, a cosine wave and the last open hi-hat. */
+function squareSines() {
+  const sines = new Float32Array(SQUARE_PARTIALS);
+  for (let k = 1; k < SQUARE_PARTIALS; k += 2) sines[k] = 4 / (Math.PI * k);
+  return sines;
+}
+
+/** Per audio context: one second of white noise, a cosine and a square wave, the last open hi-hat. */
 const contextExtras = new WeakMap();
 
 function extrasOf(ctx) {
@@ -111,7 +125,8 @@ function extrasOf(ctx) {
     const samples = noise.getChannelData(0);
     for (let i = 0; i < samples.length; i++) samples[i] = Math.random() * 2 - 1;
     const cosine = ctx.createPeriodicWave(new Float32Array([0, 1]), new Float32Array([0, 0]));
-    extras = { noise, cosine, openHat: null };
+    const square = ctx.createPeriodicWave(new Float32Array(SQUARE_PARTIALS), squareSines(), { disableNormalization: true });
+    extras = { noise, cosine, square, openHat: null };
     contextExtras.set(ctx, extras);
   }
   return extras;
@@ -168,7 +183,7 @@ function metal(ctx, start, stop, frequencies = METAL_HZ) {
   gain.gain.linearRampToValueAtTime(1 / frequencies.length, start + 0.001);
   for (const f of frequencies) {
     const node = ctx.createOscillator();
-    node.type = 'square';
+    node.setPeriodicWave(extrasOf(ctx).square);
     node.frequency.value = f;
     node.start(Math.max(0, start - Math.random() / f));
     node.stop(stop);
