@@ -10,15 +10,18 @@ need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 need_node
 jobs=$(nproc)
 
+# Each stage configures its own options explicitly, whatever an earlier
+# configure (such as the quick start's, with tests off) left in the cache,
+# and a test stage that finds no tests fails.
 echo "== Release build and tests"
-cmake --preset release
+cmake --preset release -DZUMBAK_TESTS=ON -DZUMBAK_BENCH=ON
 cmake --build --preset release -j "$jobs"
-ctest --preset release -j "$jobs"
+ctest --preset release -j "$jobs" --no-tests=error
 
 echo "== AddressSanitizer build and tests"
-cmake --preset asan
+cmake --preset asan -DZUMBAK_TESTS=ON
 cmake --build --preset asan -j "$jobs"
-ctest --preset asan -j "$jobs" -L asan
+ctest --preset asan -j "$jobs" -L asan --no-tests=error
 
 echo "== Fuzzers"
 cmake --preset fuzz
