@@ -46,7 +46,8 @@ bool config_get(const clap::Plugin* plugin, uint32_t index, clap::AudioPortsConf
   config->output_port_count = 1;
   config->has_main_input = false;
   config->main_input_channel_count = 0;
-  config->main_input_port_type = nullptr;
+  // No input, but a text all the same: some hosts read it as one.
+  config->main_input_port_type = "";
   config->has_main_output = true;
   config->main_output_channel_count = identity::kOutputChannels;
   config->main_output_port_type = clap::kPortStereo;

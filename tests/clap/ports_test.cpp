@@ -55,6 +55,10 @@ TEST_F(ClapPorts, TheStereoConfigurationDescribesTheSameLayout) {
   EXPECT_EQ(config.input_port_count, 0u);
   EXPECT_EQ(config.output_port_count, 1u);
   EXPECT_FALSE(config.has_main_input);
+  // CLAP allows null for the missing input's type, but hosts that read it
+  // as a text stop there; the empty text serves both.
+  ASSERT_NE(config.main_input_port_type, nullptr);
+  EXPECT_STREQ(config.main_input_port_type, "");
   EXPECT_TRUE(config.has_main_output);
   EXPECT_EQ(config.main_output_channel_count, 2u);
   EXPECT_EQ(std::string(config.main_output_port_type), clap::kPortStereo);
