@@ -116,10 +116,8 @@ bool ClapInstance::may_destroy() const {
 
 bool ClapInstance::activate(double sample_rate) {
   if (!main_thread_call() || active()) return false;
-  if (!std::isfinite(sample_rate) || sample_rate <= 0.0) return false;
   EngineClaim claim(engine_busy_);
-  if (!claim) return false;
-  core_.initialise(sample_rate);
+  if (!claim || !core_.initialise(sample_rate)) return false;
   active_.store(true, std::memory_order_release);
   return true;
 }

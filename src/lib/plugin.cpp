@@ -1,6 +1,7 @@
 #include "lib/plugin.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "lib/denormal_guard.h"
 
@@ -34,12 +35,19 @@ void Plugin::renew_engine() noexcept {
   engine_.scratch.fixed_sines = fixed_sines_.get();
 }
 
-void Plugin::initialise(double sample_rate) noexcept {
+bool Plugin::usable_sample_rate(double sample_rate) noexcept {
+  const auto rate = static_cast<float>(sample_rate);  // NaN stays NaN, 1e39 becomes infinity
+  return rate > 0.0f && std::isfinite(rate);
+}
+
+bool Plugin::initialise(double sample_rate) noexcept {
+  if (!usable_sample_rate(sample_rate)) return false;
   reinitialise_.store(false, std::memory_order_relaxed);
   sample_rate_ = sample_rate;
   fixed_sines_.reset();
   fixed_sines_ = fixed_sines_for(sample_rate);
   renew_engine();
+  return true;
 }
 
 void Plugin::reset() noexcept {

@@ -51,13 +51,18 @@ class Plugin {
   std::shared_ptr<ParameterSet> params() const { return params_; }
   std::shared_ptr<std::atomic<int32_t>> playing_step() const { return playing_step_; }
 
+  // Whether a host's sample rate can drive the engine: above 0 and finite
+  // as the engine's 32-bit float (1e39 is finite as a double only, and would
+  // leave the output stuck at DC or full scale).
+  static bool usable_sample_rate(double sample_rate) noexcept;
+
   // A new engine for the host's sample rate: all voices silent, the clock
-  // and the master gain back at their start. Every rate is accepted.
-  // Parameters, pattern and playing-step cell are kept. Allocates the fixed
-  // sines' tables for the rate, so it belongs off the audio thread (as the
-  // formats call it); without memory for them the engine computes those
-  // sines instead, with the same samples.
-  void initialise(double sample_rate) noexcept;
+  // and the master gain back at their start. Parameters, pattern and
+  // playing-step cell are kept. An unusable rate is refused with false and
+  // changes nothing. Allocates the fixed sines' tables for the rate, so it
+  // belongs off the audio thread (as the formats call it); without memory
+  // for them the engine computes those sines instead, with the same samples.
+  bool initialise(double sample_rate) noexcept;
 
   // A new engine for the current sample rate.
   void reset() noexcept;

@@ -155,7 +155,9 @@ TEST_F(ClapLifecycle, WithoutThreadCheckOnlyTheOrderIsEnforced) {
 
 TEST_F(ClapLifecycle, UnusableSampleRatesAreRefused) {
   ASSERT_TRUE(plugin.init());
-  for (double rate : {0.0, -44100.0, std::nan(""), HUGE_VAL}) {
+  // 1e39 is finite as a double but not as the engine's float; 1e-300 is
+  // above 0 as a double but 0 as a float.
+  for (double rate : {0.0, -44100.0, std::nan(""), HUGE_VAL, 1e39, 1e300, 1e-300}) {
     EXPECT_FALSE(plugin.activate(rate)) << rate;
   }
   EXPECT_TRUE(plugin.activate(22050.0));

@@ -263,18 +263,29 @@ TEST(Plugin, ReinitialiseRequestIsHonouredAtTheNextBlock) {
   EXPECT_EQ(plugin.engine().voices[0].position, 118u) << "honoured once";
 }
 
-TEST(Plugin, AcceptsEverySampleRate) {
+TEST(Plugin, OddSampleRatesPlayAndUnusableOnesAreRefused) {
   // Odd set-ups must neither stall nor put anything but samples in [-1, 1]
-  // into the host's buffer.
-  const double rates[] = {0.0, -48000.0, std::numeric_limits<double>::quiet_NaN(), 1.0, 8000.0,
-                          192000.0, 384000.0};
-  for (double rate : rates) {
-    SCOPED_TRACE(rate);
+  // into the host's buffer; a rate the engine's float cannot hold is refused
+  // and the engine keeps its rate.
+  struct RateCase {
+    double rate;
+    bool usable;
+  };
+  const RateCase cases[] = {
+      {0.0, false},     {-48000.0, false}, {std::numeric_limits<double>::quiet_NaN(), false},
+      {1e39, false},    {HUGE_VAL, false}, {1e-300, false},
+      {1.0, true},      {8000.0, true},    {192000.0, true},
+      {384000.0, true}, {3e38, true},
+  };
+  for (const RateCase& c : cases) {
+    SCOPED_TRACE(c.rate);
     Plugin plugin;
     set(plugin, param_index("run"), 1.0);
     plugin.params()->pattern().toggle(0, 1, 0);
     plugin.params()->pattern().toggle(0, 11, 1);
-    plugin.initialise(rate);
+    EXPECT_EQ(Plugin::usable_sample_rate(c.rate), c.usable);
+    EXPECT_EQ(plugin.initialise(c.rate), c.usable);
+    EXPECT_EQ(plugin.engine().sample_rate, c.usable ? static_cast<float>(c.rate) : 48000.0f);
     Transport host;
     host.playing = true;
     host.tempo_bpm = 120.0;
