@@ -10,10 +10,12 @@ namespace zumbak {
 
 namespace {
 
-// A block visits at most this many step positions. Only a tempo far beyond
-// any musical use (millions of beats per minute) or a broken host position
-// comes near it; the bound keeps such input from stalling the audio thread.
-constexpr uint32_t kMaxStepsPerBlock = 4096;
+// A block of n samples visits at most n + 1 step positions: one per sample,
+// and one more where a host loop splits the block. Below one step per sample
+// (15 x the sample rate in beats per minute) no block comes near it; a tempo
+// beyond that, or a broken host position, costs the audio thread work in
+// proportion to the block's length, never more.
+constexpr uint32_t kExtraStepsPerBlock = 1;
 
 constexpr std::size_t kAccentRow = 0;
 constexpr std::size_t kRowsPerPattern = 12;
@@ -71,7 +73,7 @@ StepStage::StepStage(Engine& engine, const ParamSnapshot& snapshot, const Patter
     }
   }
   next_step_ = saturating_i64(std::ceil(start));
-  budget_ = kMaxStepsPerBlock;
+  budget_ = n > UINT32_MAX - kExtraStepsPerBlock ? UINT32_MAX : n + kExtraStepsPerBlock;
   // Positions that are not finite (a host tempo or position that is not a
   // number or infinite, a sample rate of 0) lay out no steps to scan.
   done_ = n == 0 || !std::isfinite(start) || !std::isfinite(end) || !std::isfinite(increment_);

@@ -305,5 +305,19 @@ TEST(StepStage, AbsurdHostInputDoesNotStallTheBlock) {
   }
 }
 
+// At a host tempo of a trillion beats per minute every sample has a million
+// steps due; a block still visits no more step positions than it has samples
+// (plus one), so a small block costs a small amount of work.
+TEST(StepStage, StepsVisitedAreBoundedByTheBlockLength) {
+  for (const uint32_t n : {1u, 2u, 16u, 512u}) {
+    Scene s;
+    s.pattern[rBD] = 0xffff;
+    s.host = HostPosition{0.0, 1e12, std::nullopt};
+    s.play(n);
+    EXPECT_GE(s.engine.last_step, 0) << n;
+    EXPECT_LE(s.engine.last_step, static_cast<int64_t>(n)) << n;
+  }
+}
+
 }  // namespace
 }  // namespace zumbak::test
