@@ -1,5 +1,6 @@
 #include "lib/parameter_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -66,6 +67,32 @@ bool is_tempo(const ParamInfo& p) {
   return p.id == "tempo";
 }
 
+// For a well-formed decimal number (no sign) that a float cannot hold:
+// whether its magnitude is at least 1, so that it overflows rather than
+// underflows. Decided from the text, since the number may be beyond a double
+// too ("1e309", or four hundred digits).
+bool at_least_one(std::string_view text) {
+  const std::size_t e = text.find_first_of("eE");
+  const std::string_view mantissa = text.substr(0, e);
+  const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+  const std::size_t lead = mantissa.find_first_of("123456789");
+  if (lead == std::string_view::npos) return false;  // zero
+  // Power of ten of the leading digit, then of the whole number.
+  int64_t power =
+      lead < point ? static_cast<int64_t>(point - lead) - 1 : -static_cast<int64_t>(lead - point);
+  if (e != std::string_view::npos) {
+    std::string_view digits = text.substr(e + 1);
+    const bool negative = !digits.empty() && digits.front() == '-';
+    if (!digits.empty() && (digits.front() == '-' || digits.front() == '+'))
+      digits.remove_prefix(1);
+    int64_t exponent = 0;
+    for (const char c : digits)
+      exponent = std::min<int64_t>(exponent * 10 + (c - '0'), 1'000'000'000);
+    power += negative ? -exponent : exponent;
+  }
+  return power >= 0;
+}
+
 }  // namespace
 
 std::string_view trim_white_space(std::string_view text) {
@@ -86,12 +113,10 @@ std::optional<float> read_decimal_float(std::string_view text) {
   const auto [end, ec] = std::from_chars(first, last, value);
   if (end != last) return std::nullopt;
   if (ec == std::errc::result_out_of_range) {
-    // Too large or too small for a float: let the double reading decide
-    // between infinity and zero.
-    double wide = 0.0;
-    const auto [wide_end, wide_ec] = std::from_chars(first, last, wide);
-    if (wide_end != last || wide_ec != std::errc{}) return std::nullopt;
-    return static_cast<float>(wide);
+    // Too large or too small for a float: infinity or zero, with its sign.
+    const bool negative = text.front() == '-';
+    const float magnitude = at_least_one(negative ? text.substr(1) : text) ? HUGE_VALF : 0.0f;
+    return negative ? -magnitude : magnitude;
   }
   if (ec != std::errc{} || !std::isfinite(value)) return std::nullopt;
   return value;

@@ -24,7 +24,8 @@ std::string param_value_text(const ParamInfo& p, double normalised);
 std::optional<double> param_text_to_normalised(const ParamInfo& p, std::string_view text);
 
 // A whole decimal number read as a 32-bit float: optional sign, digits with
-// an optional fraction and exponent. Overflow reads as infinity, underflow as
+// an optional fraction and exponent. Overflow reads as infinity (so "1e39"
+// and "1e309" alike, which a parameter then holds at its top), underflow as
 // zero; "inf", "nan" and anything else are rejected.
 std::optional<float> read_decimal_float(std::string_view text);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 
 #include "lib/parameter_set.h"
 
@@ -74,6 +75,7 @@ struct EntryCase {
 };
 
 TEST(ParameterText, TextEntrySetsWhatItShowsOrIsRejected) {
+  const std::string four_hundred_digits = "1" + std::string(400, '0');
   const EntryCase cases[] = {
       {"tempo", "120 BPM", "120 BPM"},
       {"tempo", "120BPM", "120 BPM"},
@@ -88,6 +90,8 @@ TEST(ParameterText, TextEntrySetsWhatItShowsOrIsRejected) {
       {"tempo", "0", "30 BPM"},
       {"tempo", "-5", "30 BPM"},
       {"tempo", "1e30", "300 BPM"},
+      {"tempo", "1e309 BPM", "300 BPM"},
+      {"tempo", "1e-400", "30 BPM"},
       {"bd_level", "0.25", "0.250"},
       {"bd_level", " 0.4 ", "0.400"},
       {"bd_level", "2", "1.000"},
@@ -97,6 +101,16 @@ TEST(ParameterText, TextEntrySetsWhatItShowsOrIsRejected) {
       {"bd_level", "5e-1", "0.500"},
       {"bd_level", "0.0005", "0.001"},
       {"bd_level", "1e99", "1.000"},
+      // Beyond a float, and beyond a double: overflow reads as infinity and
+      // underflow as zero, whatever the width that runs out.
+      {"bd_level", "1e308", "1.000"},
+      {"bd_level", "1e309", "1.000"},
+      {"bd_level", "-1e309", "0.000"},
+      {"bd_level", "1e99999999999999999999", "1.000"},
+      {"bd_level", four_hundred_digits, "1.000"},
+      {"bd_level", "0.00000000001e50", "1.000"},
+      {"bd_level", "100000e-60", "0.000"},
+      {"bd_level", "0.000001e-400", "0.000"},
       {"bd_level", "0.5 dB", std::nullopt},
       {"bd_level", "0,5", std::nullopt},
       {"bd_level", "", std::nullopt},
