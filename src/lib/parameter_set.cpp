@@ -31,7 +31,7 @@ void ParameterSet::set_normalised(std::size_t i, double n) {
 }
 
 void ParameterSet::set_plain(std::size_t i, double v) {
-  plain_[i].store(v, std::memory_order_relaxed);
+  plain_[i].store(clamp_range(kParams[i], v), std::memory_order_relaxed);
   changes_.fetch_add(1, std::memory_order_release);
 }
 

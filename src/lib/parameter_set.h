@@ -48,8 +48,10 @@ class ParameterSet {
   // floats to the 0.001 grid and stepped kinds to their nearest step.
   void set_normalised(std::size_t i, double n);
 
-  // State restore: stores the plain value unchanged (neither snapped nor
-  // clamped); its normalised form is clamped when read.
+  // State restore: stores the plain value held within the parameter's range
+  // but not snapped, so that a document written elsewhere with a value far
+  // out of range (a decay of 100, a tempo of 6) reaches the engine, the
+  // host's view and the next saved document as the same in-range value.
   void set_plain(std::size_t i, double v);
 
   // Host modulation offset in the host's value units (0..1 for floats, steps

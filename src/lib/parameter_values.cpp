@@ -21,13 +21,13 @@ double nearest_step(double n, int step_count) {
   return std::round(clamp_unit(n) * static_cast<double>(step_count));
 }
 
+}  // namespace
+
 double clamp_range(const ParamInfo& p, double v) {
   if (!(v > 0.0)) return 0.0;
   const double hi = max_plain(p);
   return v > hi ? hi : v;
 }
-
-}  // namespace
 
 double plain_from_normalised(const ParamInfo& p, double n) {
   switch (p.kind) {

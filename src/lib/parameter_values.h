@@ -24,6 +24,10 @@ double clamp_unit(double n);
 // The grid step (0..1000) that a normalised float value snaps to.
 int64_t float_grid_step(double n);
 
+// v held within the parameter's plain range (0 to 1, or 0 to its step
+// count); not-a-number gives 0.
+double clamp_range(const ParamInfo& p, double v);
+
 // The plain value that setting normalised n stores.
 double plain_from_normalised(const ParamInfo& p, double n);
 

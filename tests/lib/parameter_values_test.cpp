@@ -75,25 +75,28 @@ TEST(ParameterValues, DefaultsAreStoredUnsnapped) {
 struct PlainCase {
   std::string_view id;
   double plain;
+  double stored;
   double normalised;
 };
 
-TEST(ParameterValues, SetPlainStoresUnchangedAndClampsTheNormalisedForm) {
+TEST(ParameterValues, SetPlainHoldsTheValueInRangeWithoutSnapping) {
   const PlainCase cases[] = {
-      {"bd_level", 0.1234, 0.1234},  // not snapped
-      {"bd_level", 1.7, 1.0},
-      {"bd_level", -0.5, 0.0},
-      {"variation", 7.0, 1.0},
-      {"variation", 1.0, 0.5},
-      {"select", -3.0, 0.0},
-      {"select", 11.0, 1.0},
-      {"run", 1.0, 1.0},
+      {"bd_level", 0.1234, 0.1234, 0.1234},  // not snapped
+      {"bd_level", 1.7, 1.0, 1.0},
+      {"bd_level", -0.5, 0.0, 0.0},
+      {"bd_level", kNaN, 0.0, 0.0},
+      {"variation", 7.0, 2.0, 1.0},
+      {"variation", 1.0, 1.0, 0.5},
+      {"select", -3.0, 0.0, 0.0},
+      {"select", 11.0, 11.0, 1.0},
+      {"run", 1.0, 1.0, 1.0},
+      {"run", 5.0, 1.0, 1.0},
   };
   for (const PlainCase& c : cases) {
     ParameterSet set;
     const std::size_t i = *set.find_id(c.id);
     set.set_plain(i, c.plain);
-    EXPECT_EQ(set.plain(i), c.plain) << c.id;
+    EXPECT_EQ(set.plain(i), c.stored) << c.id << " " << c.plain;
     EXPECT_EQ(set.normalised(i), c.normalised) << c.id;
   }
 }
@@ -107,12 +110,17 @@ struct ModulationCase {
 
 TEST(ParameterValues, ModulationMovesOnlyTheEngineValue) {
   const ModulationCase cases[] = {
-      {"bd_level", 0.5, 0.25, 0.75}, {"bd_level", 0.8, 0.5, 1.0},  // held in range
-      {"bd_level", 0.3, -1.0, 0.0},  {"select", 1.0, 2.4, 3.0},    // stepped: nearest step
-      {"select", 10.0, 5.0, 11.0},   {"variation", 0.0, 1.5, 2.0}, {"run", 0.0, 0.6, 1.0},
-      {"run", 1.0, -0.6, 0.0},       {"variation", 7.0, 0.0, 7.0},  // no offset: the stored value
-                                                                    // as it is
-      {"bd_level", 0.5, kNaN, 0.5},                                 // an unusable offset clears
+      {"bd_level", 0.5, 0.25, 0.75},
+      {"bd_level", 0.8, 0.5, 1.0},  // held in range
+      {"bd_level", 0.3, -1.0, 0.0},
+      {"select", 1.0, 2.4, 3.0},  // stepped: nearest step
+      {"select", 10.0, 5.0, 11.0},
+      {"variation", 0.0, 1.5, 2.0},
+      {"run", 0.0, 0.6, 1.0},
+      {"run", 1.0, -0.6, 0.0},
+      {"bd_level", 0.1234, 0.0, 0.1234},  // no offset: the stored
+                                          // value as it is
+      {"bd_level", 0.5, kNaN, 0.5},       // an unusable offset clears
   };
   for (const ModulationCase& c : cases) {
     ParameterSet set;
