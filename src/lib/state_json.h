@@ -2,7 +2,9 @@
 // Strict event-by-event JSON reading for the saved state and its fields.
 // A reader derives from RejectingSax and accepts only the events it
 // overrides; run_strict_sax reads one whole JSON text (white space around
-// it allowed, nothing after it) and never throws.
+// it allowed, nothing after it) and never throws. A NUL byte anywhere fails
+// the text: the library would take it for the end of the input and ignore
+// whatever follows.
 
 #include <nlohmann/json.hpp>
 #include <string>
@@ -34,6 +36,7 @@ template <typename Handler>
 bool run_strict_sax(std::string_view text, Handler& handler) {
   // The library skips a leading byte order mark; our texts never have one.
   if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") return false;
+  if (text.find('\0') != std::string_view::npos) return false;
   try {
     return nlohmann::json::sax_parse(text.begin(), text.end(), &handler,
                                      nlohmann::json::input_format_t::json, true);

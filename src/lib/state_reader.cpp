@@ -7,6 +7,11 @@
 // their values; or an array of exactly those three values in that order.
 // Each parameter value is an object with exactly one member "f32" (number or
 // null), "i32" (integer in range), "bool" or "string". Each field is a string.
+// No text (name or value) may hold U+0000, which our writer never produces
+// and the fields' own readers would take for the end of the text. Containers
+// nest at most kMaxNesting deep: a real document has three levels, and the
+// limit keeps a document of nested brackets from costing memory in
+// proportion to its depth.
 
 #include <algorithm>
 #include <charconv>
@@ -20,6 +25,12 @@
 namespace zumbak {
 
 namespace {
+
+constexpr std::size_t kMaxNesting = 256;
+
+bool has_nul(const std::string& text) {
+  return text.find('\0') != std::string::npos;
+}
 
 // Reads a float the way it was written: the number's own text, correctly
 // rounded to 32 bits (overflow to infinity, underflow to zero).
@@ -71,6 +82,7 @@ class StateReader final : public RejectingSax {
     return scalar_elsewhere();
   }
   bool string(string_t& v) override {
+    if (has_nul(v)) return false;
     switch (slot()) {
       case Slot::Version:
         out_.version = std::move(v);
@@ -114,6 +126,7 @@ class StateReader final : public RejectingSax {
   bool end_array() override { return end_container(); }
 
   bool key(string_t& k) override {
+    if (has_nul(k)) return false;
     Level& top = stack_.back();
     switch (top.frame) {
       case Frame::RootObject:
@@ -204,6 +217,7 @@ class StateReader final : public RejectingSax {
   }
 
   bool push(Frame frame) {
+    if (stack_.size() >= kMaxNesting) return false;
     stack_.push_back(Level{frame});
     pending_ = Slot::None;
     return true;

@@ -1,5 +1,6 @@
 #include "lib/state_stream.h"
 
+#include <algorithm>
 #include <string>
 
 #include "lib/parameter_set.h"
@@ -18,6 +19,23 @@ bool write_all(ByteSink& sink, const char* data, uint64_t size) {
     const auto n = static_cast<uint64_t>(moved) < size ? static_cast<uint64_t>(moved) : size;
     data += n;
     size -= n;
+  }
+  return true;
+}
+
+// Appends what the source hands out to `out` until `out` holds `limit`
+// bytes or the source ends. The buffer grows a chunk at a time as bytes
+// arrive, never ahead of them. False on a read error.
+bool read_up_to(ByteSource& source, std::string& out, uint64_t limit) {
+  while (out.size() < limit) {
+    const std::size_t used = out.size();
+    const uint64_t want = std::min<uint64_t>(limit - used, kReadChunk);
+    out.resize(used + static_cast<std::size_t>(want));
+    const int64_t moved = source.read(out.data() + used, want);
+    if (moved < 0) return false;
+    const uint64_t n = std::min<uint64_t>(static_cast<uint64_t>(moved), want);
+    out.resize(used + static_cast<std::size_t>(n));
+    if (n == 0) break;
   }
   return true;
 }
@@ -48,15 +66,15 @@ bool save_length_prefixed(const ParameterSet& params, ByteSink& sink) {
   }
 }
 
-bool load_length_prefixed(ParameterSet& params, ByteSource& source) {
+bool load_length_prefixed(ParameterSet& params, ByteSource& source, uint64_t max_bytes) {
   try {
     unsigned char length[8];
     if (!read_all(source, reinterpret_cast<char*>(length), sizeof length)) return false;
     uint64_t size = 0;
     for (int i = 7; i >= 0; --i) size = (size << 8) | length[i];
-    if (size > kMaxStateBytes) return false;
-    std::string document(static_cast<std::size_t>(size), '\0');
-    if (!read_all(source, document.data(), size)) return false;
+    if (size > max_bytes) return false;
+    std::string document;
+    if (!read_up_to(source, document, size) || document.size() != size) return false;
     return load_state(params, document);
   } catch (...) {
     return false;
@@ -74,23 +92,12 @@ bool save_whole_stream(const ParameterSet& params, ByteSink& sink) {
   }
 }
 
-bool load_whole_stream(ParameterSet& params, ByteSource& source) {
+bool load_whole_stream(ParameterSet& params, ByteSource& source, uint64_t max_bytes) {
   try {
     std::string document;
-    for (;;) {
-      const std::size_t used = document.size();
-      // One byte past the cap is enough to see that a stream is too long.
-      const uint64_t room = kMaxStateBytes + 1 - used;
-      if (room == 0) return false;
-      const uint64_t want = room < kReadChunk ? room : kReadChunk;
-      document.resize(used + static_cast<std::size_t>(want));
-      const int64_t moved = source.read(document.data() + used, want);
-      if (moved < 0) return false;
-      const auto n = static_cast<uint64_t>(moved) < want ? static_cast<uint64_t>(moved) : want;
-      document.resize(used + static_cast<std::size_t>(n));
-      if (n == 0) break;
-    }
-    if (document.size() > kMaxStateBytes) return false;
+    // One byte past the cap is enough to see that a stream is too long.
+    const uint64_t limit = max_bytes == UINT64_MAX ? max_bytes : max_bytes + 1;
+    if (!read_up_to(source, document, limit) || document.size() > max_bytes) return false;
     return load_state(params, document);
   } catch (...) {
     return false;

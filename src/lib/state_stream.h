@@ -4,7 +4,9 @@
 // framings:
 // - length-prefixed (CLAP): a u64 little-endian length, then the document;
 // - whole stream (VST3): the document alone, from the position to the end.
-// A stream holding more than kMaxStateBytes of document is refused.
+// A stream holding more than kMaxStateBytes of document is refused (tests
+// pass a smaller cap). Loading reads the document as its bytes arrive, so
+// its memory follows what the stream holds, not what its length promises.
 
 #include <cstdint>
 
@@ -33,13 +35,15 @@ bool save_length_prefixed(const ParameterSet& params, ByteSink& sink);
 // Reads the length and exactly that many bytes, then loads the document.
 // Fewer than 8 length bytes, a length above the cap or a short document
 // fail, and nothing is applied.
-bool load_length_prefixed(ParameterSet& params, ByteSource& source);
+bool load_length_prefixed(ParameterSet& params, ByteSource& source,
+                          uint64_t max_bytes = kMaxStateBytes);
 
 // Hands the document to the sink in one call; fails when the sink reports
 // an error or takes fewer bytes than it was given.
 bool save_whole_stream(const ParameterSet& params, ByteSink& sink);
 
 // Reads to the end of the source (at most the cap), then loads the document.
-bool load_whole_stream(ParameterSet& params, ByteSource& source);
+bool load_whole_stream(ParameterSet& params, ByteSource& source,
+                       uint64_t max_bytes = kMaxStateBytes);
 
 }  // namespace zumbak

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/fresh_state_document.h"
+#include "lib/block_entry.h"
 #include "lib/parameter_set.h"
 #include "lib/set_fingerprint.h"
 
@@ -58,7 +59,7 @@ TEST(StateDocument, SaveLoadSaveGivesTheSameBytes) {
   }
 }
 
-TEST(StateDocument, WritesShortestFloatsAndOutOfRangeValues) {
+TEST(StateDocument, WritesShortestFloatsAndPlainValuesHeldInRange) {
   ParameterSet set;
   set.set_plain(param_index("bd_level"), 1.0);
   set.set_plain(param_index("bd_tone"), static_cast<double>(1e-7f));
@@ -69,9 +70,9 @@ TEST(StateDocument, WritesShortestFloatsAndOutOfRangeValues) {
   set.editor_width().store(4294967295u);
   const std::string document = write_state(set);
   for (const std::string_view part :
-       {R"("bd_level":{"f32":1.0})", R"("bd_tone":{"f32":1e-7})",
-        R"("bd_decay":{"f32":123456792.0})", R"("sd_level":{"f32":null})",
-        R"("variation":{"i32":7})", R"("select":{"i32":-3})", R"("editor-width":"4294967295")"}) {
+       {R"("bd_level":{"f32":1.0})", R"("bd_tone":{"f32":1e-7})", R"("bd_decay":{"f32":1.0})",
+        R"("sd_level":{"f32":1.0})", R"("variation":{"i32":2})", R"("select":{"i32":0})",
+        R"("editor-width":"4294967295")"}) {
     EXPECT_NE(document.find(part), std::string::npos) << part;
   }
 }
@@ -100,16 +101,16 @@ TEST(StateDocument, PartialDocumentsChangeOnlyWhatTheyName) {
       {with_params(R"("tempo":{"i32":1})"), none},
       {with_params(R"("lt_alt":{"f32":1.0})"), none},
       {with_params(R"("variation":{"i32":2})"), [](ParameterSet& s) { set(s, "variation", 2); }},
-      {with_params(R"("variation":{"i32":7})"), [](ParameterSet& s) { set(s, "variation", 7); }},
+      {with_params(R"("variation":{"i32":7})"), [](ParameterSet& s) { set(s, "variation", 2); }},
       {with_params(R"("variation":{"string":"B"})"), none},
-      {with_params(R"("select":{"i32":-3})"), [](ParameterSet& s) { set(s, "select", -3); }},
+      {with_params(R"("select":{"i32":-3})"), [](ParameterSet& s) { set(s, "select", 0); }},
       {with_params(R"("select":{"bool":true})"), none},
       {with_params(R"("run":{"bool":true})"), [](ParameterSet& s) { set(s, "run", 1); }},
       {with_params(R"("bd_level":{"f32":1})"), [](ParameterSet& s) { set(s, "bd_level", 1); }},
       {with_params(R"("bd_level":{"f32":0.1234})"),
        [](ParameterSet& s) { set(s, "bd_level", static_cast<double>(0.1234f)); }},
       {with_params(R"("bd_level":{"f32":-2.5e0})"),
-       [](ParameterSet& s) { set(s, "bd_level", -2.5); }},
+       [](ParameterSet& s) { set(s, "bd_level", 0.0); }},
       // Not finite as a 32-bit float: kept out of the set.
       {with_params(R"("bd_level":{"f32":1e39})"), none},
       {with_params(R"("bd_level":{"f32":null})"), none},
@@ -156,8 +157,49 @@ TEST(StateDocument, PartialDocumentsChangeOnlyWhatTheyName) {
   }
 }
 
+struct OutOfRangeCase {
+  std::string_view id;
+  std::string_view value;  // as the document gives it
+  double held;             // the plain value everyone sees
+  std::string_view saved;  // the member the next document writes
+};
+
+// A document written elsewhere may carry any plain value. The engine, the
+// host's view and the next saved document all get it held in range: a decay
+// of 100 would ring for minutes and a tempo of 6 would run the internal clock
+// at 30 million beats per minute.
+TEST(StateDocument, RestoredValuesAreHeldWithinTheirRange) {
+  const OutOfRangeCase cases[] = {
+      {"bd_decay", R"({"f32":100})", 1.0, R"("bd_decay":{"f32":1.0})"},
+      {"tempo", R"({"f32":6.0})", 1.0, R"("tempo":{"f32":1.0})"},
+      {"master", R"({"f32":-3})", 0.0, R"("master":{"f32":0.0})"},
+      {"sd_tone", R"({"f32":1e38})", 1.0, R"("sd_tone":{"f32":1.0})"},
+      {"cy_tone", R"({"f32":0.1234})", static_cast<double>(0.1234f), R"("cy_tone":{"f32":0.1234})"},
+      {"variation", R"({"i32":7})", 2.0, R"("variation":{"i32":2})"},
+      {"select", R"({"i32":40})", 11.0, R"("select":{"i32":11})"},
+      {"select", R"({"i32":-3})", 0.0, R"("select":{"i32":0})"},
+  };
+  for (const OutOfRangeCase& c : cases) {
+    std::string member = "\"";
+    member.append(c.id).append("\":").append(c.value);
+    const std::string document = with_params(member);
+    ParameterSet set;
+    ASSERT_TRUE(load_state(set, document)) << document;
+    const std::size_t i = *set.find_id(c.id);
+    EXPECT_EQ(set.plain(i), c.held) << document;
+    EXPECT_EQ(set.engine_value(i), c.held) << document;
+    EXPECT_EQ(set.normalised(i), c.held / max_plain(kParams[i])) << document;
+    EXPECT_NE(write_state(set).find(c.saved), std::string::npos) << document;
+  }
+  ParameterSet tempo;
+  ASSERT_TRUE(load_state(tempo, with_params(R"("tempo":{"f32":6.0})")));
+  EXPECT_EQ(take_param_snapshot(tempo).tempo_bpm, 300.0f);
+}
+
 TEST(StateDocument, MalformedDocumentsChangeNothing) {
+  using namespace std::string_view_literals;
   const std::string fresh(kFreshDocument);
+  const std::string nul_after = fresh + std::string(1, '\0') + "x";
   const std::string_view cases[] = {
       "",
       "null",
@@ -203,6 +245,15 @@ TEST(StateDocument, MalformedDocumentsChangeNothing) {
       "{\"params\":{},\"fields\":{\"k\":\"\x01\"}}",
       R"({"params":{},"fields":{"k":"\ud800"}})",
       R"({"params":{},/*c*/"fields":{}})",
+      // A NUL byte, raw or escaped, ends no text early: text after it is
+      // not silently dropped.
+      nul_after,
+      "{\"params\":{},\"fields\":{}}\0"sv,
+      "{\"params\":{}\0,\"fields\":{}}"sv,
+      R"({"params":{},"fields":{"editor-width":"1200\u0000abc"}})",
+      R"({"params":{},"fields":{"pattern":"[[1,2,3,4,5,6,7,8,9,10,11,12],[0,0,0,0,0,0,0,0,0,0,0,0]]\u0000x"}})",
+      R"({"params":{"master\u0000x":{"f32":0.25}},"fields":{}})",
+      R"({"version":"0.1.0\u0000","params":{},"fields":{}})",
       std::string_view(fresh).substr(0, fresh.size() - 1),
       std::string_view(fresh).substr(1),
   };
@@ -213,6 +264,20 @@ TEST(StateDocument, MalformedDocumentsChangeNothing) {
     EXPECT_FALSE(load_state(set, document)) << document;
     EXPECT_EQ(fingerprint(set), before) << document;
   }
+}
+
+// A real document nests three levels deep; an unknown member may nest more
+// and is skipped, but a depth far beyond any document is refused at once
+// rather than costing memory for every level.
+TEST(StateDocument, NestingIsLimitedFarAboveARealDocument) {
+  const auto nested = [](std::size_t depth) {
+    return R"({"params":{},"fields":{},"extra":)" + std::string(depth, '[') +
+           std::string(depth, ']') + "}";
+  };
+  ParameterSet set;
+  EXPECT_TRUE(load_state(set, nested(200)));
+  EXPECT_FALSE(load_state(set, nested(300)));
+  EXPECT_FALSE(load_state(set, nested(1'000'000)));
 }
 
 }  // namespace

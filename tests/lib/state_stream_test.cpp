@@ -1,6 +1,7 @@
 #include "lib/state_stream.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstring>
@@ -71,7 +72,7 @@ class StateStream : public ::testing::Test {
   template <typename Load>
   void expect_refused(Load load, MemorySource source, std::string_view why) {
     const auto before = fingerprint(target_);
-    EXPECT_FALSE(load(target_, source)) << why;
+    EXPECT_FALSE(load(target_, source, kMaxStateBytes)) << why;
     EXPECT_EQ(fingerprint(target_), before) << why;
   }
 
@@ -166,9 +167,6 @@ TEST_F(StateStream, WholeStreamSaveFailsOnErrorOrShortWrite) {
 TEST_F(StateStream, WholeStreamLoadRefusesBadStreams) {
   expect_refused(load_whole_stream, "", "empty stream");
   expect_refused(load_whole_stream, document_.substr(0, 50), "cut short");
-  expect_refused(load_whole_stream,
-                 std::string(kMaxStateBytes + 1 - document_.size(), ' ') + document_,
-                 "above 64 MiB");
 
   MemorySource errors(document_);
   errors.chunk = 16;
@@ -176,10 +174,61 @@ TEST_F(StateStream, WholeStreamLoadRefusesBadStreams) {
   expect_refused(load_whole_stream, errors, "read error");
 }
 
-TEST_F(StateStream, WholeStreamLoadsADocumentOfExactlyTheCap) {
-  MemorySource source(std::string(kMaxStateBytes - document_.size(), ' ') + document_);
-  ASSERT_TRUE(load_whole_stream(target_, source));
-  EXPECT_EQ(fingerprint(target_), fingerprint(saved_));
+// The cap is given small here; the 64 MiB one is the same comparison (and a
+// length above it is refused above without reading a byte).
+TEST_F(StateStream, BothFramingsLoadUpToTheCapAndRefuseMore) {
+  struct CapCase {
+    uint64_t slack;  // cap minus the stream's document size
+    bool loads;
+  };
+  const std::string padded = std::string(100, ' ') + document_;
+  for (const CapCase c : {CapCase{0, true}, CapCase{1, true}, CapCase{UINT64_MAX, false}}) {
+    const uint64_t cap = padded.size() + c.slack;  // UINT64_MAX wraps to one byte short
+    SCOPED_TRACE(cap);
+    ParameterSet whole;
+    MemorySource whole_source(padded);
+    whole_source.chunk = 7;
+    EXPECT_EQ(load_whole_stream(whole, whole_source, cap), c.loads);
+    ParameterSet prefixed;
+    MemorySource prefixed_source(length_prefix(padded.size()) + padded);
+    EXPECT_EQ(load_length_prefixed(prefixed, prefixed_source, cap), c.loads);
+    if (c.loads) {
+      EXPECT_EQ(fingerprint(whole), fingerprint(saved_));
+      EXPECT_EQ(fingerprint(prefixed), fingerprint(saved_));
+    } else {
+      EXPECT_EQ(fingerprint(whole), fingerprint(ParameterSet{}));
+      EXPECT_EQ(fingerprint(prefixed), fingerprint(ParameterSet{}));
+    }
+  }
+}
+
+// Bytes the process has allocated now (glibc's count of heap and mapped
+// blocks in use).
+std::size_t bytes_in_use() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+// A stream that promises 64 MiB and holds a hundred bytes costs a loader
+// that reads as the bytes arrive about what arrived, not what was promised.
+TEST_F(StateStream, LoadingMemoryFollowsTheBytesThatArrive) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator keeps its own counts";
+#else
+  struct WatchedSource final : ByteSource {
+    MemorySource inner;
+    std::size_t baseline = bytes_in_use();
+    std::size_t most = 0;
+    explicit WatchedSource(std::string b) : inner(std::move(b)) {}
+    int64_t read(void* data, uint64_t size) override {
+      most = std::max(most, bytes_in_use() - std::min(baseline, bytes_in_use()));
+      return inner.read(data, size);
+    }
+  };
+  WatchedSource source(length_prefix(kMaxStateBytes) + std::string(100, ' '));
+  EXPECT_FALSE(load_length_prefixed(target_, source));
+  EXPECT_LT(source.most, std::size_t{1} << 20);
+#endif
 }
 
 }  // namespace
