@@ -118,7 +118,7 @@ tresult Vst3Plugin::terminate() {
 tresult Vst3Plugin::setupProcessing(ProcessSetup& setup) {
   if (active()) return kResultFalse;
   if (canProcessSampleSize(setup.symbolic_sample_size) != kResultTrue) return kResultFalse;
-  if (!std::isfinite(setup.sample_rate) || setup.sample_rate <= 0.0) return kInvalidArgument;
+  if (!Plugin::usable_sample_rate(setup.sample_rate)) return kInvalidArgument;
   setup_ = setup;
   return kResultOk;
 }
