@@ -1,4 +1,5 @@
 // Arbitrary bytes as one panel command. Whatever arrives: nothing crashes, a
+// text that starts with no command word changes nothing and asks nothing, a
 // set value reaches the host within 0..1, at most one step of the pattern
 // memory flips, and the editor width stays where it was or moves within
 // 640..1920 (back where it was when the host refuses).
@@ -37,6 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const PatternMemory::Masks before = params->pattern().snapshot();
   handle(text);
 
+  const std::string_view word = text.substr(0, text.find(' '));
+  const bool command =
+      word == "begin" || word == "set" || word == "end" || word == "step" || word == "size";
+  if (!command && (!context->calls.empty() || params->changes() != 0 ||
+                   params->editor_width().load() != 5000 || !events->resizes.empty()))
+    fail("a message that is no command changed something");
   for (double v : context->values) {
     if (!(v >= 0.0 && v <= 1.0)) fail("a set value outside 0..1");
   }
