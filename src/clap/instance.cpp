@@ -108,10 +108,14 @@ bool ClapInstance::init() {
   return true;
 }
 
-bool ClapInstance::may_destroy() const {
-  // A block may be running while the host still calls itself processing;
+bool ClapInstance::may_destroy() {
+  // A block may be running while the host still calls itself processing, or
+  // after a stop from another thread while `process` has not yet returned;
   // freeing the instance under it would crash, so such a destroy is refused.
-  return !processing() && host_.on_main_thread();
+  // The claim that tells is the one `process` already holds; a destroy that
+  // gets it never gives it back, since the instance goes with it.
+  if (processing() || !host_.on_main_thread()) return false;
+  return !engine_busy_.test_and_set(std::memory_order_acquire);
 }
 
 bool ClapInstance::activate(double sample_rate) {
@@ -124,7 +128,9 @@ bool ClapInstance::activate(double sample_rate) {
 
 void ClapInstance::deactivate() {
   if (!main_thread_call() || !active() || processing()) return;
-  active_.store(false, std::memory_order_release);
+  // Refused while a block still runs (stopped from another thread).
+  EngineClaim claim(engine_busy_);
+  if (claim) active_.store(false, std::memory_order_release);
 }
 
 bool ClapInstance::start_processing() {

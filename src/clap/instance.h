@@ -13,7 +13,11 @@
 // The lifecycle flags are atomics, read from any thread. The plug-in object's
 // engine is claimed with a non-blocking flag for activate, reset and process,
 // so that a host calling them at once gets a refusal instead of a torn
-// engine; nothing here ever waits.
+// engine; deactivate and destroy take the same claim, so that a host that
+// stops processing from another thread and then deactivates or destroys
+// while a block still runs is refused instead of freeing what the block
+// uses. The audio path pays nothing more than the claim it already takes;
+// nothing here ever waits.
 
 #include <atomic>
 #include <memory>
@@ -56,7 +60,10 @@ class ClapInstance {
   void stop_processing();
   void reset();
   clap::ProcessStatus process(const clap::Process* process);
-  bool may_destroy() const;
+  // Whether the host's destroy may free the instance: on the main thread, not
+  // processing and no block running. Once true, the instance is never
+  // processed again.
+  bool may_destroy();
 
   // Params flush: applies the parameter events where CLAP allows it.
   void flush(const clap::InputEvents* events);

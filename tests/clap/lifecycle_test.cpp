@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hosted_plugin.h"
@@ -18,7 +20,8 @@ class ClapLifecycle : public ::testing::Test {
  protected:
   const clap::Plugin* p() { return plugin.plugin(); }
 
-  clap::ProcessStatus process_on(ThreadRole role) {
+  // One stereo block of 16 samples, with the given events.
+  clap::ProcessStatus process_block(const clap::InputEvents* events = nullptr) {
     StereoBlock out(16);
     float* channels[2] = {out.left.data(), out.right.data()};
     clap::AudioBuffer buffer{channels, nullptr, 2, 0, 0};
@@ -26,8 +29,13 @@ class ClapLifecycle : public ::testing::Test {
     proc.frames_count = 16;
     proc.audio_outputs = &buffer;
     proc.audio_outputs_count = 1;
-    host.role = role;
+    proc.in_events = events;
     return p()->process(p(), &proc);
+  }
+
+  clap::ProcessStatus process_on(ThreadRole role) {
+    host.role = role;
+    return process_block();
   }
 
   ClapModule module;
@@ -181,6 +189,44 @@ TEST_F(ClapLifecycle, DestroyWhileProcessingIsRefused) {
   p()->destroy(p());  // refused: a block may be running
   EXPECT_EQ(process_on(ThreadRole::Audio), clap::kProcessContinue);
   // The fixture then stops, deactivates and destroys it properly.
+}
+
+// An event list whose first question holds the block inside `process` until
+// the test lets it go, so that the main thread can act while it runs.
+struct HeldEvents {
+  std::atomic<bool> inside{false};
+  std::atomic<bool> go{false};
+  clap::InputEvents list{this, &HeldEvents::size, &HeldEvents::get};
+
+  static uint32_t size(const clap::InputEvents* l) {
+    auto* self = static_cast<HeldEvents*>(l->ctx);
+    self->inside = true;
+    while (!self->go) std::this_thread::yield();
+    return 0;
+  }
+  static const clap::EventHeader* get(const clap::InputEvents*, uint32_t) { return nullptr; }
+};
+
+// A host without a thread check stops processing from its main thread while
+// the audio thread is still inside `process`, then deactivates and destroys:
+// both are refused (under AddressSanitizer a destroy that went ahead shows
+// as a use after free), and the instance goes on working.
+TEST_F(ClapLifecycle, DeactivateOrDestroyWhileABlockRunsIsRefused) {
+  host.offer_thread_check = false;
+  ASSERT_TRUE(plugin.bring_up(48000.0));
+  HeldEvents held;
+  std::atomic<clap::ProcessStatus> status{clap::kProcessError};
+  std::thread audio([&] { status = process_block(&held.list); });
+  while (!held.inside) std::this_thread::yield();
+  p()->stop_processing(p());
+  p()->deactivate(p());
+  p()->destroy(p());
+  held.go = true;
+  audio.join();
+  EXPECT_EQ(status, clap::kProcessContinue);
+  // Still active: processing starts again without a new activate.
+  EXPECT_TRUE(p()->start_processing(p()));
+  EXPECT_EQ(process_on(ThreadRole::Audio), clap::kProcessContinue);
 }
 
 TEST_F(ClapLifecycle, TablesWithoutAnInstanceAreRefused) {
