@@ -4,6 +4,7 @@
 // plug-in shows no editor. The view reaches the parameter set, the playing
 // step and the gesture path (`editor_context()`) through the plug-in.
 // Main thread only.
+// The view itself is being built on branch `vst3-view`.
 
 #include "vst3/abi/view.h"
 
