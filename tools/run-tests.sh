@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds and runs every test: the C++ suite in
-# Release, the host-facing tests again under AddressSanitizer, the fuzzers for
-# a bounded time, and the web panel's browser tests.
+# Release, the voice and engine tests again with the portable kernels (the
+# paths of a CPU without AVX2), the host-facing tests again under
+# AddressSanitizer, the fuzzers for a bounded time, and the web panel's
+# browser tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
@@ -17,6 +19,11 @@ echo "== Release build and tests"
 cmake --preset release -DZUMBAK_TESTS=ON -DZUMBAK_BENCH=ON
 cmake --build --preset release -j "$jobs"
 ctest --preset release -j "$jobs" --no-tests=error
+
+echo "== Voice and engine tests again with the portable kernels"
+for area in voices engine; do
+  ZUMBAK_PORTABLE_KERNELS=1 "build/release/tests/$area/zumbak_${area}_tests" --gtest_brief=1
+done
 
 echo "== AddressSanitizer build and tests"
 cmake --preset asan -DZUMBAK_TESTS=ON

@@ -14,7 +14,8 @@ constexpr uint32_t kChunk = 256;
 
 }  // namespace
 
-Engine::Engine(float rate) {
+Engine::Engine(float rate, KernelSet kernels) : limiter(limiter_path_for(kernels)) {
+  scratch.kernels = kernels;
   reset(rate);
 }
 
@@ -45,7 +46,8 @@ int32_t process_block(Engine& engine, float* out, uint32_t n, const ParamSnapsho
     engine.coef = mix_coefficients(engine.sample_rate);
     engine.coef_rate = engine.sample_rate;
   }
-  OutputStage output{engine.master_gain, engine.peak, snapshot.master, engine.coef};
+  OutputStage output{engine.master_gain, engine.peak, snapshot.master,
+                     engine.coef,        false,       engine.limiter};
 
   float sum[kChunk];
   uint32_t i = 0;

@@ -21,11 +21,13 @@ namespace zumbak {
 
 struct Engine {
   // A new engine: all voices idle, the clock cleared, master gain 0.8.
-  explicit Engine(float sample_rate = 48000.0f);
+  // A new engine running the given kernels.
+  explicit Engine(float sample_rate = 48000.0f, KernelSet kernels = chosen_kernel_set());
 
   // Back to a new engine's state for `sample_rate`, written in place: the
   // engine is tens of kilobytes, too large for a temporary on an audio
-  // thread's stack. The fixed sines the scratch reads are kept.
+  // thread's stack. The kernels and the fixed sines the scratch reads are
+  // kept.
   void reset(float sample_rate);
 
   std::array<DrumVoice, 16> voices;
@@ -41,6 +43,8 @@ struct Engine {
   // coef_rate. The values are those computed per block.
   MixCoefficients coef;
   float coef_rate;
+
+  LimiterPath limiter;  // the output limiter's, for the kernels in scratch
 
   // The voice passes' lanes and working space. The lanes carry the sounding
   // voices' state from block to block, the records being kept up to date

@@ -78,15 +78,6 @@ void exp10_library(const float* y, float* out, uint32_t n) {
   for (uint32_t j = 0; j < n; ++j) out[j] = std::pow(10.0f, y[j]);
 }
 
-bool cpu_has_fma() {
-#if ZUMBAK_HAS_FMA_BUILD
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("fma") && __builtin_cpu_supports("avx2");
-#else
-  return false;
-#endif
-}
-
 using Run = void (*)(const float*, float*, uint32_t);
 
 struct Runs {
@@ -95,9 +86,10 @@ struct Runs {
   Run exp10;
 };
 
+// The runs of a path this CPU runs (the fused one only with the avx2 set).
 Runs runs_of(LimiterPath path) {
 #if ZUMBAK_HAS_FMA_BUILD
-  if (path == LimiterPath::fused && cpu_has_fma()) return {gains_fused, log10_fused, exp10_fused};
+  if (path == LimiterPath::fused) return {gains_fused, log10_fused, exp10_fused};
 #endif
   if (path == LimiterPath::plain) return {gains_plain, log10_plain, exp10_plain};
   return {gains_library, log10_library, exp10_library};
@@ -157,36 +149,47 @@ bool agrees_with_library(const Runs& ours) {
          same_floats(ours.exp10, library.exp10, kPowers, power);
 }
 
-LimiterPath choose_path() {
-  if (cpu_has_fma() && agrees_with_library(runs_of(LimiterPath::fused))) return LimiterPath::fused;
+LimiterPath choose_path(KernelSet kernels) {
+  if (kernels == KernelSet::avx2 && agrees_with_library(runs_of(LimiterPath::fused)))
+    return LimiterPath::fused;
   if (agrees_with_library(runs_of(LimiterPath::plain))) return LimiterPath::plain;
   return LimiterPath::library;
 }
 
-// Zero before start-up has run, which is the library path: a gain asked
-// for during another file's start-up is still right.
-const LimiterPath chosen_path = choose_path();
-const Run chosen_gains = runs_of(chosen_path).gains;
+// A path for the checks: the fused one on a CPU without it falls back to the
+// library.
+LimiterPath runnable(LimiterPath path) {
+  return path == LimiterPath::fused && cpu_kernel_set() != KernelSet::avx2 ? LimiterPath::library
+                                                                           : path;
+}
 
 }  // namespace
 
-void limiter_gains(const float* peak, float* gain, uint32_t n) {
-  const Run run = chosen_gains;
-  (run != nullptr ? run : gains_library)(peak, gain, n);
+LimiterPath limiter_path_for(KernelSet kernels) {
+  static const LimiterPath portable = choose_path(KernelSet::portable);
+  if (kernels == KernelSet::portable) return portable;
+  static const LimiterPath avx2 = choose_path(KernelSet::avx2);
+  return avx2;
 }
 
-LimiterPath limiter_path() { return chosen_path; }
+LimiterPath limiter_path() {
+  return limiter_path_for(chosen_kernel_set());
+}
+
+void limiter_gains(LimiterPath path, const float* peak, float* gain, uint32_t n) {
+  runs_of(path).gains(peak, gain, n);
+}
 
 void limiter_log10_run(LimiterPath path, const float* x, float* out, uint32_t n) {
-  runs_of(path).log10(x, out, n);
+  runs_of(runnable(path)).log10(x, out, n);
 }
 
 void limiter_exp10_run(LimiterPath path, const float* y, float* out, uint32_t n) {
-  runs_of(path).exp10(y, out, n);
+  runs_of(runnable(path)).exp10(y, out, n);
 }
 
 void limiter_gains_with(LimiterPath path, const float* peak, float* gain, uint32_t n) {
-  runs_of(path).gains(peak, gain, n);
+  runs_of(runnable(path)).gains(peak, gain, n);
 }
 
 }  // namespace zumbak

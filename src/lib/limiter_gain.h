@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "voices/kernels.h"
+
 namespace zumbak {
 
 inline constexpr float kPeakFloor = 0.000001f;
@@ -24,20 +26,24 @@ inline float limiter_gain(float peak) {
   return over > 0.0f ? std::pow(10.0f, -0.95f * over / 20.0f) : 1.0f;
 }
 
-// gain[j] = (peak[j] >= kLimiterQuiet ? limiter_gain(peak[j]) : 1), bit for
-// bit, for j < n. Real-time safe.
-void limiter_gains(const float* peak, float* gain, uint32_t n);
-
-// How limiter_gains works in this process. The C library picks a build of
-// logf and powf when it loads; at start-up we pick the copy whose results
-// agree with it on a probe of peaks, and fall back to calling the library
-// per value when neither copy does (another library, or another version).
+// How limiter_gains works. The C library picks a build of logf and powf when
+// it loads; for each kernel set we pick, once per process, the copy whose
+// results agree with it on a probe of peaks, and fall back to calling the
+// library per value when neither copy does (another library, or another
+// version).
 enum class LimiterPath : uint8_t {
   library,  // the C library per value
   plain,    // our copy, every product and sum rounded on its own
-  fused,    // our copy with the library's fused multiply-adds (needs FMA and AVX2)
+  fused,    // our copy with the library's fused multiply-adds (the avx2 set only)
 };
+LimiterPath limiter_path_for(KernelSet kernels);
+
+// The path of the kernel set the plug-in runs with.
 LimiterPath limiter_path();
+
+// gain[j] = (peak[j] >= kLimiterQuiet ? limiter_gain(peak[j]) : 1), bit for
+// bit, for j < n, through a path limiter_path_for gave. Real-time safe.
+void limiter_gains(LimiterPath path, const float* peak, float* gain, uint32_t n);
 
 // The copies on their own, for checking them against the library:
 // out[j] = log10f(x[j]) for finite x[j] >= kLimiterQuiet, and

@@ -42,6 +42,7 @@ struct OutputStage {
   // The glide has reached a value that its own step leaves unchanged (the
   // target, or a float just short of it); within the block it stays there.
   bool gain_at_rest = false;
+  LimiterPath limiter = limiter_path();  // the engine's, handed down from the plug-in
 
   // The glide's next value.
   float glide(float g) const {
@@ -100,7 +101,7 @@ struct OutputStage {
         loud |= peak >= kLimiterQuiet;
       }
       if (loud) {
-        limiter_gains(peaks, lim, m);
+        limiter_gains(limiter, peaks, lim, m);
         for (uint32_t j = 0; j < m; ++j) out[done + j] = hold_unit(y[j] * lim[j]);
       } else {
         for (uint32_t j = 0; j < m; ++j) out[done + j] = hold_unit(y[j]);

@@ -26,7 +26,9 @@ Plugin::Plugin()
     : params_(std::make_shared<ParameterSet>()),
       playing_step_(std::make_shared<std::atomic<int32_t>>(-1)),
       fixed_sines_(fixed_sines_for(kDefaultSampleRate)),
-      engine_(static_cast<float>(kDefaultSampleRate)) {
+      // The one place the kernels are chosen for this object: the engine
+      // keeps them through every initialise and reset.
+      engine_(static_cast<float>(kDefaultSampleRate), chosen_kernel_set()) {
   engine_.scratch.fixed_sines = fixed_sines_.get();
 }
 

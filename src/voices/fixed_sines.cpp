@@ -29,7 +29,7 @@ FixedSines::FixedSines(float sample_rate) : rate_(sample_rate) {
       phase = frac(phase + step);
     }
     values_.resize(values_.size() + n);
-    sin_f_batch(argument.data(), values_.data() + row_[l], n);
+    sin_f_batch(chosen_kernel_set(), argument.data(), values_.data() + row_[l], n);
   }
 }
 

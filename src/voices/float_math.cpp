@@ -122,15 +122,14 @@ __attribute__((target("avx2,fma"))) void sine_batch_avx2(const float* x, float* 
 
 }  // namespace
 
-// The kernel is picked on every call (a test of one bit the C runtime set at
-// start-up, against a block of work): no load-time resolver to trip up the
-// sanitizers, and a call made before the CPU was probed still gets the
-// portable kernel, with the same results. (A 16-lane AVX-512 kernel was
-// faster alone but no faster in the engine: its wide multiply-adds slowed
-// the rest of the loudest block as much as they saved.)
-void sin_f_batch(const float* x, float* out, uint32_t n) {
+// (A 16-lane AVX-512 kernel was faster alone but no faster in the engine:
+// its wide multiply-adds slowed the rest of the loudest block as much as they
+// saved.)
+void sin_f_batch(KernelSet kernels, const float* x, float* out, uint32_t n) {
 #if ZUMBAK_SINE_KERNELS
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return sine_batch_avx2(x, out, n);
+  if (kernels == KernelSet::avx2) return sine_batch_avx2(x, out, n);
+#else
+  (void)kernels;
 #endif
   sine_batch_portable(x, out, n);
 }
@@ -143,8 +142,7 @@ std::span<const SineBatchKernel> sine_batch_kernels() {
     uint32_t count = 0;
     list[count++] = {"portable", sine_batch_portable};
 #if ZUMBAK_SINE_KERNELS
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) list[count++] = {"avx2", sine_batch_avx2};
+    if (cpu_kernel_set() == KernelSet::avx2) list[count++] = {"avx2", sine_batch_avx2};
 #endif
     return std::pair{list, count};
   }();

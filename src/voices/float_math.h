@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <span>
 
+#include "voices/kernels.h"
+
 namespace zumbak {
 
 namespace float_math_detail {
@@ -113,10 +115,10 @@ inline float cos_f(float x) {
   return static_cast<float>(std::cos(d));
 }
 
-// out[i] = sin_f(x[i]) for i < n, several at a time. Arguments from 0 to
-// 6.2831855 take a vector kernel where the processor has AVX2 and FMA; every
-// kernel gives exactly sin_f's results.
-void sin_f_batch(const float* x, float* out, uint32_t n);
+// out[i] = sin_f(x[i]) for i < n, several at a time. With the avx2 set,
+// arguments from 0 to 6.2831855 take a vector kernel; every kernel gives
+// exactly sin_f's results.
+void sin_f_batch(KernelSet kernels, const float* x, float* out, uint32_t n);
 
 namespace float_math_detail {
 
@@ -126,8 +128,7 @@ struct SineBatchKernel {
 };
 
 // Every batch kernel this processor can run, the portable one first, so that
-// checks can compare each with sin_f (sin_f_batch uses the AVX2 one where
-// there is one).
+// checks can compare each with sin_f.
 std::span<const SineBatchKernel> sine_batch_kernels();
 
 }  // namespace float_math_detail

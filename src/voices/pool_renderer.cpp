@@ -395,12 +395,13 @@ uint32_t completion_end(const DrumVoice& v, Fade fade, const Gains* gain, uint32
 
 // One pass of k samples (fewer when a voice ends earlier) of the active
 // voices, added into sum; returns the samples rendered. The sum is the
-// caller's own buffer, apart from the scratch.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-uint32_t render_pass(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active, PoolScratch& s,
-                     float* __restrict sum, uint32_t k, const Marks& m) {
+// caller's own buffer, apart from the scratch. Compiled once per kernel set
+// (below), each copy with its set's instructions.
+template <KernelSet kSet>
+[[gnu::always_inline]] inline uint32_t render_pass_with(std::array<DrumVoice, kVoiceCount>& voices,
+                                                        uint32_t active, PoolScratch& s,
+                                                        float* __restrict sum, uint32_t k,
+                                                        const Marks& m) {
   const float rate = voices[0].sample_rate;
   ResidentLanes& r = s.lanes;
 
@@ -444,11 +445,11 @@ uint32_t render_pass(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active
       float* sums = s.bank;
       uint32_t j = 0;
       if (v.kind == K::CB) {
-        r.bell.sums(sums, n);
+        r.bell.sums(sums, n, kSet);
         for (; j < n && static_cast<float>(p + j) < ramp.ramp_samples; ++j) sums[j] = ramp.at(p + j) * (sums[j] * 0.5f);
         for (; j < n; ++j) sums[j] = sums[j] * 0.5f;
       } else {
-        r.metal[metal_bank(v.kind)].sums(sums, n);
+        r.metal[metal_bank(v.kind)].sums(sums, n, kSet);
         for (; j < n && static_cast<float>(p + j) < ramp.ramp_samples; ++j) sums[j] = ramp.at(p + j) * (sums[j] / 6.0f);
         for (; j < n; ++j) sums[j] = sums[j] / 6.0f;
       }
@@ -576,7 +577,7 @@ uint32_t render_pass(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active
       sine_at[l] = s.sine_row + rows * k;
       ++rows;
     });
-    sin_f_batch(s.sine_row_argument, s.sine_row, rows * k);
+    sin_f_batch(kSet, s.sine_row_argument, s.sine_row, rows * k);
   }
   auto sine = [&](uint32_t j, int lane) { return sine_at[lane][j]; };
   auto gain = [&](uint32_t j, int lane) { return get(s.gain[j], lane); };
@@ -702,6 +703,27 @@ uint32_t render_pass(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active
     r.loaded &= ~(1u << i);
   });
   return k;
+}
+
+uint32_t render_pass_portable(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active,
+                              PoolScratch& s, float* __restrict sum, uint32_t k, const Marks& m) {
+  return render_pass_with<KernelSet::portable>(voices, active, s, sum, k, m);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) uint32_t render_pass_avx2(
+    std::array<DrumVoice, kVoiceCount>& voices, uint32_t active, PoolScratch& s,
+    float* __restrict sum, uint32_t k, const Marks& m) {
+  return render_pass_with<KernelSet::avx2>(voices, active, s, sum, k, m);
+}
+#endif
+
+uint32_t render_pass(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active, PoolScratch& s,
+                     float* sum, uint32_t k, const Marks& m) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (s.kernels == KernelSet::avx2) return render_pass_avx2(voices, active, s, sum, k, m);
+#endif
+  return render_pass_portable(voices, active, s, sum, k, m);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "voices/drum_voice.h"
 #include "voices/fixed_sines.h"
+#include "voices/kernels.h"
 #include "voices/lane_passes.h"
 #include "voices/lanes.h"
 #include "voices/pool_lanes.h"
@@ -72,6 +73,8 @@ struct PoolScratch {
   // The fixed sines' samples, shared and read-only; used where their rate
   // is the pool's, ignored (the sines computed) otherwise or when null.
   const FixedSines* fixed_sines = nullptr;
+  // The kernels the passes, their square banks and their sines run with.
+  KernelSet kernels = chosen_kernel_set();
   f32v gain[kPoolChunk + 1][pool::kEnvelopeVectors]{};
   f32v sine_argument[kPoolChunk][pool::kSineVectors]{};
   float sine_row_argument[pool::kSineLanes.size() * kPoolChunk]{};  // sounding sines, a row each
@@ -84,7 +87,7 @@ struct PoolScratch {
   float marks_rate = 0.0f;  // the rate `marks` were taken at; 0 before any
 
   // Back to a new value's state, in place (the scratch is too large for a
-  // temporary on the audio thread); fixed_sines is kept.
+  // temporary on the audio thread); fixed_sines and kernels are kept.
   void clear();
 };
 

@@ -50,7 +50,7 @@ struct SineStream {
       p = phase_steps(p, n, argument, beside, [this](float x) { return frac(x + step); });
     }
     phase[n] = p;
-    sin_f_batch(argument.data(), value.data(), n);
+    sin_f_batch(chosen_kernel_set(), argument.data(), value.data(), n);
     read = 0;
   }
 
@@ -111,7 +111,7 @@ struct GlidingSineStream {
     }
     phase[n] = p;
     hz[n] = glide.hz;
-    sin_f_batch(argument.data(), value.data(), n);
+    sin_f_batch(chosen_kernel_set(), argument.data(), value.data(), n);
     read = 0;
   }
 

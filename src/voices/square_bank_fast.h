@@ -22,29 +22,22 @@
 //
 // Banks outside that range (a phase outside [0, 1], a step of a quarter cycle
 // or more, a step above 0 but below 2^-20 of a cycle, or not a number), and
-// CPUs without AVX, run SquareBank itself.
+// the portable kernel set, run SquareBank itself.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "voices/kernels.h"
 #include "voices/square_bank.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #define ZUMBAK_SQUARE_BANK_AVX 1
 #endif
 
 namespace zumbak {
-
-#if defined(ZUMBAK_SQUARE_BANK_AVX)
-// Whether this CPU (and its operating system) runs AVX code; read once at load.
-inline const bool kCpuHasAvx = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx") != 0;
-}();
-#endif
 
 template <std::size_t N>
 class SquareBankFast {
@@ -77,9 +70,9 @@ class SquareBankFast {
   }
 
   // The next n sums of SquareBank::sum() into out; the phases end n samples on.
-  void sums(float* out, uint32_t n) {
+  void sums(float* out, uint32_t n, KernelSet kernels) {
 #if defined(ZUMBAK_SQUARE_BANK_AVX)
-    if (lanes_ok_ && kCpuHasAvx) {
+    if (lanes_ok_ && kernels == KernelSet::avx2) {
       while (n > 0) {
         const uint32_t run = n < kRun ? n : kRun;
         run_avx(out, run);
@@ -88,6 +81,8 @@ class SquareBankFast {
       }
       return;
     }
+#else
+    (void)kernels;
 #endif
     run_reference(out, n);
   }

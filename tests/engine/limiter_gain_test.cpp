@@ -110,7 +110,7 @@ TEST(LimiterGain, RunsMatchTheReferenceInEveryLaneAndAtEveryLength) {
   std::vector<float> gains(peaks.size());
   for (uint32_t n = 0; n <= peaks.size(); n += (n < 40 ? 1 : 23)) {
     std::fill(gains.begin(), gains.end(), -7.0f);
-    limiter_gains(peaks.data(), gains.data(), n);
+    limiter_gains(limiter_path(), peaks.data(), gains.data(), n);
     for (uint32_t j = 0; j < peaks.size(); ++j) {
       const float expected = j >= n ? -7.0f : peaks[j] >= kLimiterQuiet ? limiter_gain(peaks[j]) : 1.0f;
       ASSERT_EQ(std::bit_cast<uint32_t>(gains[j]), std::bit_cast<uint32_t>(expected))

@@ -96,10 +96,15 @@ TEST(FloatMath, EveryBatchKernelMatchesTheScalarSine) {
     kernel.run(&nan, &out, 1);
     EXPECT_TRUE(std::isnan(out)) << kernel.name;
   }
-  // sin_f_batch itself, with a block whose length is no multiple of a vector.
-  std::vector<float> out(sweep.size());
-  sin_f_batch(sweep.data(), out.data(), static_cast<uint32_t>(sweep.size()));
-  for (std::size_t i = 0; i < sweep.size(); ++i) ASSERT_TRUE(test::same_bits(out[i], sin_f(sweep[i]))) << sweep[i];
+  // sin_f_batch itself with each kernel set, with a block whose length is no
+  // multiple of a vector.
+  for (KernelSet set : {KernelSet::portable, cpu_kernel_set()}) {
+    std::vector<float> out(sweep.size());
+    sin_f_batch(set, sweep.data(), out.data(), static_cast<uint32_t>(sweep.size()));
+    for (std::size_t i = 0; i < sweep.size(); ++i)
+      ASSERT_TRUE(test::same_bits(out[i], sin_f(sweep[i])))
+          << kernel_set_name(set) << " at " << sweep[i];
+  }
 }
 
 TEST(FloatMath, ExpAndPowRoundTheExactValue) {

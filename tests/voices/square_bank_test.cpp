@@ -22,9 +22,10 @@ float floats_from(float x, int k) {
   return x;
 }
 
-// Runs the fast bank in calls of the given lengths (repeated until `samples`
-// are done) beside the one-at-a-time bank, and checks every sum bit for bit
-// and the phases after every call.
+// Runs the fast bank (with the fastest kernels this CPU has, whatever the
+// plug-in is told to use) in calls of the given lengths (repeated until
+// `samples` are done) beside the one-at-a-time bank, and checks every sum bit
+// for bit and the phases after every call.
 template <std::size_t N>
 void expect_same_sums(const SquareBank<N>& start, const std::vector<uint32_t>& calls, uint32_t samples,
                       const char* what) {
@@ -35,7 +36,7 @@ void expect_same_sums(const SquareBank<N>& start, const std::vector<uint32_t>& c
   for (std::size_t c = 0; done < samples; c = (c + 1) % calls.size()) {
     const uint32_t n = calls[c];
     out.assign(n + 1, 12345.0f);
-    fast.sums(out.data(), n);
+    fast.sums(out.data(), n, cpu_kernel_set());
     for (uint32_t j = 0; j < n; ++j, ++done)
       ASSERT_TRUE(test::same_bits(out[j], scalar.sum())) << what << ": sample " << done << " (call of " << n << ")";
     ASSERT_EQ(out[n], 12345.0f) << what << ": wrote past the call";

@@ -125,7 +125,9 @@ bool check_all(std::span<const SineBatchKernel> kernels) {
 // Best of many short runs, in time-stamp counter ticks per value.
 void time_kernels(std::span<const SineBatchKernel> listed) {
   std::vector<SineBatchKernel> kernels(listed.begin(), listed.end());
-  kernels.push_back({"sin_f_batch", zumbak::sin_f_batch});
+  kernels.push_back({"sin_f_batch", [](const float* x, float* out, uint32_t n) {
+                       zumbak::sin_f_batch(zumbak::chosen_kernel_set(), x, out, n);
+                     }});
   std::mt19937 rng(1);
   std::uniform_real_distribution<float> phase(0.0f, 1.0f);
   std::array<float, kBlock> x;
