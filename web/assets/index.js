@@ -75,6 +75,14 @@ const SQUARE_PARTIALS = 2048;
 
 const TEMPO_START = Math.log10(120 / 30);
 const POLL_MS = 33;
+
+/** Knob handling: a drag of this many pixels covers the whole range; Shift drags at a tenth. */
+const DRAG_PIXELS = 150;
+const FINE_DRAG = 0.1;
+/** Wheels that send small pixel deltas (touchpads, smooth wheels) turn one step per this many. */
+const WHEEL_NOTCH_PIXELS = 40;
+/** The value readout stays this long after the last wheel notch. */
+const READOUT_LINGER_MS = 800;
 const PANEL_WIDTH = 1280;
 const RENDER_RATE = 48000;
 
@@ -370,6 +378,8 @@ let selectedRow = 'BD';
 const setters = {};
 
 let stepButtons = [];
+/** The captions under the step buttons; the first twelve name the rows. */
+let rowCaptions = [];
 let startButton = null;
 let preview = null;
 
@@ -525,8 +535,10 @@ function fraction(v, min, max) {
 }
 
 /**
- * A rotary knob: a focusable slider that turns by vertical drags (150 px for the whole range)
- * and by keys. Returns the wrapper holding the knob and its caption.
+ * A rotary knob: a focusable slider that turns by vertical drags (150 px for the whole range, a
+ * tenth of that speed while Shift is held), by the wheel and by keys, and goes back to its
+ * default on a double-click. While it is dragged, wheeled or focused from the keyboard, a readout
+ * beside it shows its value text. Returns the wrapper holding the knob, its caption and readout.
  */
 function makeKnob(id, label, caption, classes, start, onChange, min = 0, max = 1, step = 0.05, format = null) {
   const wrap = element('div', 'knob-wrap');
@@ -537,7 +549,9 @@ function makeKnob(id, label, caption, classes, start, onChange, min = 0, max = 1
   knob.setAttribute('aria-label', label);
   knob.setAttribute('aria-valuemin', String(min));
   knob.setAttribute('aria-valuemax', String(max));
-  wrap.append(knob, element('div', 'knob-label', caption));
+  const readout = makeReadout();
+  wrap.append(knob, element('div', 'knob-label', caption), readout.node);
+  const valueText = format ?? ((v) => v.toFixed(3));
 
   let value = start;
   const set = (v, notify, sendIt = notify) => {
@@ -545,28 +559,25 @@ function makeKnob(id, label, caption, classes, start, onChange, min = 0, max = 1
     v = Math.min(max, Math.max(min, v));
     value = v;
     knob.setAttribute('aria-valuenow', String(Math.round(v * 1000) / 1000));
-    if (format) knob.setAttribute('aria-valuetext', format(v));
+    knob.setAttribute('aria-valuetext', valueText(v));
+    readout.node.textContent = valueText(v);
     knob.style.setProperty('--v', String(fraction(v, min, max)));
     if (notify) onChange(v);
     if (sendIt && pluginMode) send(`set ${id} ${fraction(v, min, max)}`);
   };
-
-  let drag = null;
-  knob.addEventListener('pointerdown', (event) => {
-    knob.setPointerCapture(event.pointerId);
-    drag = { startY: event.clientY, startValue: value };
+  /** A change of its own: in plug-in mode a gesture of begin, set and end. */
+  const change = (v) => {
     if (pluginMode) send(`begin ${id}`);
-  });
-  knob.addEventListener('pointermove', (event) => {
-    if (drag) set(drag.startValue + ((drag.startY - event.clientY) / 150) * (max - min), true);
-  });
-  const release = () => {
-    if (!drag) return;
-    drag = null;
+    set(v, true);
     if (pluginMode) send(`end ${id}`);
   };
-  knob.addEventListener('pointerup', release);
-  knob.addEventListener('pointercancel', release);
+
+  const drag = addDrag(knob, id, () => value, (v) => set(v, true), max - min, readout);
+  addWheel(knob, (notches) => change(value + notches * step), drag, readout);
+  knob.addEventListener('dblclick', (event) => {
+    event.preventDefault();
+    change(start);
+  });
 
   const keyTargets = {
     ArrowUp: () => value + step,
@@ -580,14 +591,98 @@ function makeKnob(id, label, caption, classes, start, onChange, min = 0, max = 1
     const target = keyTargets[event.key];
     if (!target) return;
     event.preventDefault();
-    if (pluginMode) send(`begin ${id}`);
-    set(target(), true);
-    if (pluginMode) send(`end ${id}`);
+    readout.show('keyboard', true);
+    change(target());
   });
+  knob.addEventListener('focus', () => readout.show('keyboard', knob.matches(':focus-visible')));
+  knob.addEventListener('blur', () => readout.show('keyboard', false));
 
   setters[id] = (n) => set(min + n * (max - min), true, false);
   set(start, false, false);
   return wrap;
+}
+
+/**
+ * The readout beside a knob, shown while any of its reasons holds: "drag", "wheel" (until a
+ * short while after the last notch) or "keyboard" (focused from the keyboard).
+ */
+function makeReadout() {
+  const node = element('div', 'readout');
+  node.setAttribute('aria-hidden', 'true');
+  node.hidden = true;
+  const reasons = new Set();
+  let lingering = null;
+  const show = (reason, on) => {
+    if (on) reasons.add(reason);
+    else reasons.delete(reason);
+    node.hidden = reasons.size === 0;
+  };
+  const linger = (reason) => {
+    show(reason, true);
+    clearTimeout(lingering);
+    lingering = setTimeout(() => show(reason, false), READOUT_LINGER_MS);
+  };
+  return { node, show, linger };
+}
+
+/**
+ * Vertical drags: the value follows the pointer's height from where the drag (or the last change
+ * of Shift) began, so a drag that comes back returns the value, and pressing or releasing Shift
+ * carries on from the value shown, without a jump. In plug-in mode the drag is one gesture.
+ * Returns a function telling whether a drag is under way.
+ */
+function addDrag(knob, id, current, setValue, range, readout) {
+  let drag = null;
+  const valueAt = (y) => drag.fromValue + ((drag.fromY - y) / DRAG_PIXELS) * range * (drag.fine ? FINE_DRAG : 1);
+  knob.addEventListener('pointerdown', (event) => {
+    knob.setPointerCapture(event.pointerId);
+    drag = { fromY: event.clientY, fromValue: current(), lastY: event.clientY, fine: event.shiftKey };
+    readout.show('keyboard', false);
+    readout.show('drag', true);
+    if (pluginMode) send(`begin ${id}`);
+  });
+  knob.addEventListener('pointermove', (event) => {
+    if (!drag) return;
+    if (event.shiftKey !== drag.fine) {
+      drag = { fromY: drag.lastY, fromValue: current(), lastY: drag.lastY, fine: event.shiftKey };
+    }
+    drag.lastY = event.clientY;
+    setValue(valueAt(event.clientY));
+  });
+  const release = () => {
+    if (!drag) return;
+    drag = null;
+    readout.show('drag', false);
+    if (pluginMode) send(`end ${id}`);
+  };
+  knob.addEventListener('pointerup', release);
+  knob.addEventListener('pointercancel', release);
+  return () => drag !== null;
+}
+
+/**
+ * The wheel over a knob never scrolls the page. Each notch turns the knob one step: up or away
+ * adds, down takes away. A wheel that reports lines or pages, or 40 px or more, counts one notch
+ * per event; smaller pixel deltas add up to a notch every 40 px. Ignored during a drag.
+ */
+function addWheel(knob, turn, dragging, readout) {
+  let pixels = 0;
+  knob.addEventListener(
+    'wheel',
+    (event) => {
+      event.preventDefault();
+      const delta = event.deltaY !== 0 ? event.deltaY : event.deltaX;
+      if (delta === 0 || dragging()) return;
+      if (event.deltaMode === WheelEvent.DOM_DELTA_PIXEL && Math.abs(delta) < WHEEL_NOTCH_PIXELS) {
+        pixels = Math.sign(pixels) === Math.sign(delta) ? pixels + delta : delta;
+        if (Math.abs(pixels) < WHEEL_NOTCH_PIXELS) return;
+      }
+      pixels = 0;
+      readout.linger('wheel');
+      turn(-Math.sign(delta));
+    },
+    { passive: false },
+  );
 }
 
 function makeAltSwitch(code, name) {
@@ -689,6 +784,7 @@ function makeStartButton() {
 function makeSteps() {
   const area = element('div', 'steps');
   stepButtons = [];
+  rowCaptions = [];
   for (let n = 0; n < 16; n++) {
     const cell = element('div', 'cell');
     const button = element('button', 'step');
@@ -696,8 +792,10 @@ function makeSteps() {
     button.setAttribute('aria-label', `Step ${n + 1}`);
     button.append(element('span', 'led'));
     button.addEventListener('click', () => toggleStep(n));
-    cell.append(element('span', 'num', String(n + 1)), button, element('span', 'inst', ROWS[n] ?? ''));
+    const inst = element('span', 'inst', ROWS[n] ?? '');
+    cell.append(element('span', 'num', String(n + 1)), button, inst);
     stepButtons.push(button);
+    rowCaptions.push(inst);
     area.append(cell);
   }
   return area;
@@ -715,6 +813,14 @@ function toggleStep(n) {
 function refreshLamps() {
   const row = song.patterns[editedPatternIndex(song)][selectedRow];
   stepButtons.forEach((button, n) => button.setAttribute('aria-pressed', String(row[n])));
+}
+
+/** Marks the caption of the row that the step buttons show (aria-current). */
+function markSelectedRow() {
+  rowCaptions.forEach((caption, n) => {
+    if (ROWS[n] === selectedRow) caption.setAttribute('aria-current', 'true');
+    else caption.removeAttribute('aria-current');
+  });
 }
 
 /** Marks the playing step (0 to 15); any other value leaves no step marked. */
@@ -745,6 +851,7 @@ function buildPanel(panel) {
       (v) => {
         selectedRow = ROWS[v];
         refreshLamps();
+        markSelectedRow();
       },
       0,
       11,
@@ -755,6 +862,7 @@ function buildPanel(panel) {
   bottom.append(controls, makeSteps());
   panel.append(top, brand, bottom);
   refreshLamps();
+  markSelectedRow();
 }
 
 // ---------------------------------------------------------------------------------------------
