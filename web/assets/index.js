@@ -537,8 +537,9 @@ function fraction(v, min, max) {
 /**
  * A rotary knob: a focusable slider that turns by vertical drags (150 px for the whole range, a
  * tenth of that speed while Shift is held), by the wheel and by keys, and goes back to its
- * default on a double-click. While it is dragged, wheeled or focused from the keyboard, a readout
- * beside it shows its value text. Returns the wrapper holding the knob, its caption and readout.
+ * default on a double-click. `start` is that default: every knob starts at its parameter's
+ * default. While it is dragged, wheeled or focused from the keyboard, a readout over its caption
+ * shows its value text. Returns the wrapper holding the knob, its caption and the readout.
  */
 function makeKnob(id, label, caption, classes, start, onChange, min = 0, max = 1, step = 0.05, format = null) {
   const wrap = element('div', 'knob-wrap');
@@ -603,7 +604,7 @@ function makeKnob(id, label, caption, classes, start, onChange, min = 0, max = 1
 }
 
 /**
- * The readout beside a knob, shown while any of its reasons holds: "drag", "wheel" (until a
+ * The readout of a knob, shown while any of its reasons holds: "drag", "wheel" (until a
  * short while after the last notch) or "keyboard" (focused from the keyboard).
  */
 function makeReadout() {
