@@ -2,11 +2,10 @@
 // 6 ms), starting at its peak and decaying over 0.05 x 2^(2 x decay) s, plus
 // a 10 ms click of noise through a low-pass at 500 x 2^(4 x tone) Hz.
 
-#include <cmath>
-
-#include "voices/noise.h"
 #include "voices/float_math.h"
-#include "voices/voice_run.h"
+#include "voices/plain_steps.h"
+#include "voices/recipe.h"
+#include "voices/timing.h"
 
 namespace zumbak {
 namespace {
@@ -25,42 +24,18 @@ void set_up(DrumVoice& v, const VoiceKnobs& knobs) {
   v.length = samples(8.0f * decay_s, rate);
 }
 
-struct Run : RunEnvelopes {
-  GlidingSineStream body;
-  Noise noise;
-  Biquad click;
-  uint32_t click_samples;
-
-  explicit Run(const DrumVoice& v)
-      : RunEnvelopes(v),
-        body(v.phase[0], Glide{v.pitch_hz, v.pitch_target_hz, v.pitch_coef}, v.sample_rate),
-        noise{v.noise_state},
-        click(v.filter_1),
-        click_samples(samples(0.01f, v.sample_rate)) {}
-
-  // The sine and its gliding pitch come a chunk at a time.
-  void prepare(uint32_t n) { body.prepare(n); }
-
-  float tick(uint32_t position) {
-    float y = 0.0f;
-    if (position < click_samples) y = click.process(noise.next());
-    const float s = body.next();
-    const float ea = env_a.next();
-    const float eb = env_b.next();
-    return s * ea + y * eb;
-  }
-
-  void store(DrumVoice& v) const {
-    store_envelopes(v);
-    v.pitch_hz = body.hz_now();
-    v.phase[0] = body.phase_now();
-    v.noise_state = noise.state;
-    v.filter_1 = click;
-  }
-};
+float sample(DrumVoice& v) {
+  // The click's noise and filter run during its first 10 ms only.
+  float y = 0.0f;
+  if (v.position < samples(0.01f, v.sample_rate)) y = v.filter_1.process(noise(v));
+  const float s = gliding_sine(v);
+  const float ea = v.env_a.next();
+  const float eb = v.env_b.next();
+  return s * ea + y * eb;
+}
 
 }  // namespace
 
-constinit const Recipe kBassDrum = make_recipe<Run>(&set_up);
+constinit const Recipe kBassDrum{&set_up, &sample};
 
 }  // namespace zumbak

@@ -4,8 +4,9 @@
 // constant. Maracas: an 80 ms burst of noise through two 5000 Hz high-pass
 // sections under an 8 ms decay.
 
-#include "voices/noise.h"
-#include "voices/voice_run.h"
+#include "voices/plain_steps.h"
+#include "voices/recipe.h"
+#include "voices/timing.h"
 
 namespace zumbak {
 namespace {
@@ -18,44 +19,23 @@ void set_up_hand_clap(DrumVoice& v, const VoiceKnobs&) {
   v.length = samples(0.4f, rate);
 }
 
-struct HandClapRun : RunEnvelopes {
-  Noise noise;
-  Biquad band;
-  float level;
-  uint32_t strike_2;
-  uint32_t strike_3;
-  uint32_t strike_4;  // also where the tail stops rising
-
-  explicit HandClapRun(const DrumVoice& v)
-      : RunEnvelopes(v),
-        noise{v.noise_state},
-        band(v.filter_1),
-        level(v.level),
-        strike_2(samples(0.01f, v.sample_rate)),
-        strike_3(samples(0.02f, v.sample_rate)),
-        strike_4(samples(0.03f, v.sample_rate)) {}
-
-  float tick(uint32_t position) {
-    if (position == strike_2 || position == strike_3 || position == strike_4) env_a.value = 1.1f * level;
-    float tail;
-    if (position < strike_4) {
-      // The rising tail; env_b waits.
-      tail = (level * 0.2f) * static_cast<float>(position) / static_cast<float>(strike_4);
-    } else {
-      if (position == strike_4) env_b.value = 0.2f * level;
-      tail = env_b.next();
-    }
-    const float y = band.process(noise.next());
-    const float e = env_a.next();
-    return (tail + e) * y;
+float hand_clap(DrumVoice& v) {
+  const uint32_t p = v.position;
+  const uint32_t strike_4 = samples(0.03f, v.sample_rate);  // also where the tail stops rising
+  if (p == samples(0.01f, v.sample_rate) || p == samples(0.02f, v.sample_rate) || p == strike_4)
+    v.env_a.value = 1.1f * v.level;
+  float tail;
+  if (p < strike_4) {
+    // The rising tail; env_b waits.
+    tail = (v.level * 0.2f) * static_cast<float>(p) / static_cast<float>(strike_4);
+  } else {
+    if (p == strike_4) v.env_b.value = 0.2f * v.level;
+    tail = v.env_b.next();
   }
-
-  void store(DrumVoice& v) const {
-    store_envelopes(v);
-    v.noise_state = noise.state;
-    v.filter_1 = band;
-  }
-};
+  const float y = v.filter_1.process(noise(v));
+  const float e = v.env_a.next();
+  return (tail + e) * y;
+}
 
 void set_up_maracas(DrumVoice& v, const VoiceKnobs&) {
   const float rate = v.sample_rate;
@@ -65,30 +45,14 @@ void set_up_maracas(DrumVoice& v, const VoiceKnobs&) {
   v.length = samples(0.08f, rate);
 }
 
-struct MaracasRun : RunEnvelopes {
-  Noise noise;
-  Biquad first;
-  Biquad second;
-
-  explicit MaracasRun(const DrumVoice& v)
-      : RunEnvelopes(v), noise{v.noise_state}, first(v.filter_1), second(v.filter_2) {}
-
-  float tick(uint32_t) {
-    const float y = second.process(first.process(noise.next()));
-    return y * env_a.next();
-  }
-
-  void store(DrumVoice& v) const {
-    store_envelopes(v);
-    v.noise_state = noise.state;
-    v.filter_1 = first;
-    v.filter_2 = second;
-  }
-};
+float maracas(DrumVoice& v) {
+  const float y = v.filter_2.process(v.filter_1.process(noise(v)));
+  return y * v.env_a.next();
+}
 
 }  // namespace
 
-constinit const Recipe kHandClap = make_recipe<HandClapRun>(&set_up_hand_clap);
-constinit const Recipe kMaracas = make_recipe<MaracasRun>(&set_up_maracas);
+constinit const Recipe kHandClap{&set_up_hand_clap, &hand_clap};
+constinit const Recipe kMaracas{&set_up_maracas, &maracas};
 
 }  // namespace zumbak

@@ -32,7 +32,13 @@ void DrumVoice::trigger(const VoiceKnobs& knobs, float accent_gain) {
 
 float DrumVoice::next_sample() {
   if (!is_active()) return 0.0f;
-  return recipe_of(kind).next_sample(*this);
+  const float sample = recipe_of(kind).sample(*this);
+  ++position;
+  // The completion test, from the sample after the first 40 ms on.
+  if (position - 1 > samples(0.04f, sample_rate) && env_a.settled() && env_b.settled() &&
+      env_c.settled())
+    length = 0;
+  return sample;
 }
 
 void DrumVoice::choke(float seconds) {
@@ -42,8 +48,7 @@ void DrumVoice::choke(float seconds) {
 }
 
 void DrumVoice::render_add(float* acc, uint32_t n) {
-  if (!is_active()) return;
-  recipe_of(kind).render_add(*this, acc, n);
+  for (uint32_t i = 0; i < n && is_active(); ++i) acc[i] += next_sample();
 }
 
 void rebuild_voices(std::array<DrumVoice, kVoiceCount>& voices, float sample_rate) {

@@ -52,7 +52,10 @@ struct DrumVoice {
   // trigger whose L is not above 0 changes nothing.
   void trigger(const VoiceKnobs& knobs, float accent_gain);
 
-  // The next sample; 0 and no change at all when idle.
+  // The next sample; 0 and no change at all when idle. The recipe's formula
+  // at `position`, then position + 1; after a sample past samples(0.04) at
+  // which all three envelopes have settled, the completion test ends the
+  // voice (length 0).
   float next_sample();
 
   bool is_active() const { return position < length; }

@@ -12,15 +12,12 @@
 //     (closed).
 
 #include <array>
-#include <cmath>
-#include <cstddef>
 
 #include "voices/attack_ramp.h"
-#include "voices/noise.h"
-#include "voices/square_bank.h"
-#include "voices/square_bank_simd.h"
 #include "voices/float_math.h"
-#include "voices/voice_run.h"
+#include "voices/plain_steps.h"
+#include "voices/recipe.h"
+#include "voices/timing.h"
 
 namespace zumbak {
 namespace {
@@ -40,32 +37,15 @@ void set_metal_bank(DrumVoice& v) {
   draw_phases(v);
 }
 
-// The bank a run works with: four oscillators at a time where the CPU allows,
-// with the same samples either way.
-#if defined(__SSE2__)
+// The mean of the bank's first N squares, faded in over the attack ramp.
 template <std::size_t N>
-using RunBank = SquareBankSimd<N>;
-#else
-template <std::size_t N>
-using RunBank = SquareBank<N>;
-#endif
-
-template <std::size_t N>
-using Bank = BankAhead<RunBank<N>, kRunChunk>;
-
-template <std::size_t N>
-RunBank<N> load_bank(const DrumVoice& v) {
-  SquareBank<N> bank{};
-  for (std::size_t i = 0; i < N; ++i) {
-    bank.phase[i] = v.phase[i];
-    bank.dt[i] = v.osc_hz[i] / v.sample_rate;
+float faded_bank(DrumVoice& v) {
+  const float ramp = AttackRamp(v.sample_rate).at(v.position);
+  if constexpr (N == 2) {
+    return ramp * (square_sum<2>(v) * 0.5f);
+  } else {
+    return ramp * (square_sum<N>(v) / static_cast<float>(N));
   }
-  return RunBank<N>(bank);
-}
-
-template <std::size_t N>
-void store_phases(const std::array<float, N>& phases, DrumVoice& v) {
-  for (std::size_t i = 0; i < N; ++i) v.phase[i] = phases[i];
 }
 
 void set_up_cow_bell(DrumVoice& v, const VoiceKnobs&) {
@@ -79,39 +59,14 @@ void set_up_cow_bell(DrumVoice& v, const VoiceKnobs&) {
   draw_phases(v);
 }
 
-struct CowBellRun : RunEnvelopes {
-  Bank<2> bank;
-  AttackRamp ramp;
-  Biquad band;
-  float rate;
-  uint32_t second_segment;
-
-  explicit CowBellRun(const DrumVoice& v)
-      : RunEnvelopes(v),
-        bank(load_bank<2>(v)),
-        ramp(v.sample_rate),
-        band(v.filter_1),
-        rate(v.sample_rate),
-        second_segment(samples(0.015f, v.sample_rate)) {}
-
-  void prepare(uint32_t n) { bank.prepare(n); }
-
-  float tick(uint32_t position) {
-    if (position == second_segment) {
-      env_a.target = 0.0f;
-      env_a.coef = time_coef(0.07f, rate);
-    }
-    const float x = ramp.at(position) * (bank.next() * 0.5f);
-    const float y = band.process(x);
-    return y * env_a.next();
+float cow_bell(DrumVoice& v) {
+  if (v.position == samples(0.015f, v.sample_rate)) {
+    v.env_a.target = 0.0f;
+    v.env_a.coef = time_coef(0.07f, v.sample_rate);
   }
-
-  void store(DrumVoice& v) const {
-    store_envelopes(v);
-    store_phases(bank.phases_now(), v);
-    v.filter_1 = band;
-  }
-};
+  const float y = v.filter_1.process(faded_bank<2>(v));
+  return y * v.env_a.next();
+}
 
 void set_up_cymbal(DrumVoice& v, const VoiceKnobs& knobs) {
   const float rate = v.sample_rate;
@@ -126,39 +81,12 @@ void set_up_cymbal(DrumVoice& v, const VoiceKnobs& knobs) {
   set_metal_bank(v);
 }
 
-struct CymbalRun : RunEnvelopes {
-  Bank<6> bank;
-  AttackRamp ramp;
-  Biquad high_pass;
-  Biquad band;
-  Biquad high_band;
-
-  explicit CymbalRun(const DrumVoice& v)
-      : RunEnvelopes(v),
-        bank(load_bank<6>(v)),
-        ramp(v.sample_rate),
-        high_pass(v.filter_1),
-        band(v.filter_2),
-        high_band(v.filter_3) {}
-
-  void prepare(uint32_t n) { bank.prepare(n); }
-
-  float tick(uint32_t position) {
-    const float x = ramp.at(position) * (bank.next() / 6.0f);
-    const float y = high_pass.process(x);
-    const float ea = env_a.next();
-    const float eb = env_b.next();
-    return ea * band.process(y) + eb * high_band.process(y);
-  }
-
-  void store(DrumVoice& v) const {
-    store_envelopes(v);
-    store_phases(bank.phases_now(), v);
-    v.filter_1 = high_pass;
-    v.filter_2 = band;
-    v.filter_3 = high_band;
-  }
-};
+float cymbal(DrumVoice& v) {
+  const float y = v.filter_1.process(faded_bank<6>(v));
+  const float ea = v.env_a.next();
+  const float eb = v.env_b.next();
+  return ea * v.filter_2.process(y) + eb * v.filter_3.process(y);
+}
 
 void set_up_hi_hat(DrumVoice& v, const VoiceKnobs& knobs) {
   const float rate = v.sample_rate;
@@ -170,39 +98,15 @@ void set_up_hi_hat(DrumVoice& v, const VoiceKnobs& knobs) {
   set_metal_bank(v);
 }
 
-struct HiHatRun : RunEnvelopes {
-  Bank<6> bank;
-  AttackRamp ramp;
-  Biquad band;
-  Biquad high_pass;
-
-  explicit HiHatRun(const DrumVoice& v)
-      : RunEnvelopes(v),
-        bank(load_bank<6>(v)),
-        ramp(v.sample_rate),
-        band(v.filter_1),
-        high_pass(v.filter_2) {}
-
-  void prepare(uint32_t n) { bank.prepare(n); }
-
-  float tick(uint32_t position) {
-    const float x = ramp.at(position) * (bank.next() / 6.0f);
-    const float y = high_pass.process(band.process(x));
-    return y * env_a.next();
-  }
-
-  void store(DrumVoice& v) const {
-    store_envelopes(v);
-    store_phases(bank.phases_now(), v);
-    v.filter_1 = band;
-    v.filter_2 = high_pass;
-  }
-};
+float hi_hat(DrumVoice& v) {
+  const float y = v.filter_2.process(v.filter_1.process(faded_bank<6>(v)));
+  return y * v.env_a.next();
+}
 
 }  // namespace
 
-constinit const Recipe kCowBell = make_recipe<CowBellRun>(&set_up_cow_bell);
-constinit const Recipe kCymbal = make_recipe<CymbalRun>(&set_up_cymbal);
-constinit const Recipe kHiHat = make_recipe<HiHatRun>(&set_up_hi_hat);
+constinit const Recipe kCowBell{&set_up_cow_bell, &cow_bell};
+constinit const Recipe kCymbal{&set_up_cymbal, &cymbal};
+constinit const Recipe kHiHat{&set_up_hi_hat, &hi_hat};
 
 }  // namespace zumbak

@@ -1,10 +1,7 @@
 #pragma once
 
 // What the voice record needs from each sound family: the recipe's part of a
-// trigger, and its per-sample loop in two forms (add into a buffer, or one
-// sample). Internal to the voices library.
-
-#include <cstdint>
+// trigger, and its formula for one sample. Internal to the voices library.
 
 #include "voices/drum_voice.h"
 
@@ -14,8 +11,9 @@ struct Recipe {
   // Runs after the shared trigger steps (position, level, phases and the
   // three envelopes reset); sets what the recipe uses, length last.
   void (*set_up)(DrumVoice& voice, const VoiceKnobs& knobs);
-  void (*render_add)(DrumVoice& voice, float* acc, uint32_t n);
-  float (*next_sample)(DrumVoice& voice);
+  // The sample at voice.position, stepping the parts it reads; the record
+  // counts the position and runs the completion test.
+  float (*sample)(DrumVoice& voice);
 };
 
 extern const Recipe kBassDrum;

@@ -2,8 +2,9 @@
 // 300 Hz high-pass, for 50 ms. Claves: one 2500 Hz sine with a 15 ms decay,
 // for 120 ms. Both start with a sample of exactly 0 (phase 0).
 
-#include "voices/fused_envelope.h"
-#include "voices/voice_run.h"
+#include "voices/plain_steps.h"
+#include "voices/recipe.h"
+#include "voices/timing.h"
 
 namespace zumbak {
 namespace {
@@ -15,35 +16,12 @@ void set_up_rim_shot(DrumVoice& v, const VoiceKnobs&) {
   v.length = samples(0.05f, rate);
 }
 
-struct RimShotRun : RunEnvelopes {
-  SineStream low;
-  SineStream high;
-  Biquad high_pass;
-
-  explicit RimShotRun(const DrumVoice& v)
-      : RunEnvelopes(v),
-        low(v.phase[0], 455.0f / v.sample_rate),
-        high(v.phase[1], 1667.0f / v.sample_rate),
-        high_pass(v.filter_1) {}
-
-  void prepare(uint32_t n) {
-    low.prepare(n);
-    high.prepare(n);
-  }
-
-  float tick(uint32_t) {
-    const float e = env_a.next();
-    const float x = (low.next() + high.next()) * e;
-    return high_pass.process(x);
-  }
-
-  void store(DrumVoice& v) const {
-    store_envelopes(v);
-    v.phase[0] = low.phase_now();
-    v.phase[1] = high.phase_now();
-    v.filter_1 = high_pass;
-  }
-};
+float rim_shot(DrumVoice& v) {
+  const float e = v.env_a.next();
+  const float low = fixed_sine(v, 0, 455.0f);
+  const float high = fixed_sine(v, 1, 1667.0f);
+  return v.filter_1.process((low + high) * e);
+}
 
 void set_up_claves(DrumVoice& v, const VoiceKnobs&) {
   const float rate = v.sample_rate;
@@ -51,34 +29,14 @@ void set_up_claves(DrumVoice& v, const VoiceKnobs&) {
   v.length = samples(0.12f, rate);
 }
 
-struct ClavesRun : RunEnvelopes {
-  SineStream sine;
-  EnvelopeAhead decay;
-
-  explicit ClavesRun(const DrumVoice& v) : RunEnvelopes(v), sine(v.phase[0], 2500.0f / v.sample_rate) {}
-
-  void prepare(uint32_t n) {
-    sine.prepare(n, [this](uint32_t j) { decay.step(env_a, j); });
-    decay.restart();
-  }
-
-  float tick(uint32_t) {
-    const float s = sine.next();
-    return s * decay.next();
-  }
-
-  bool all_settled() const { return decay.now(env_a).settled() && env_b.settled() && env_c.settled(); }
-
-  void store(DrumVoice& v) const {
-    store_envelopes(v);
-    v.env_a = decay.now(env_a);
-    v.phase[0] = sine.phase_now();
-  }
-};
+float claves(DrumVoice& v) {
+  const float s = fixed_sine(v, 0, 2500.0f);
+  return s * v.env_a.next();
+}
 
 }  // namespace
 
-constinit const Recipe kRimShot = make_recipe<RimShotRun>(&set_up_rim_shot);
-constinit const Recipe kClaves = make_recipe<ClavesRun>(&set_up_claves);
+constinit const Recipe kRimShot{&set_up_rim_shot, &rim_shot};
+constinit const Recipe kClaves{&set_up_claves, &claves};
 
 }  // namespace zumbak

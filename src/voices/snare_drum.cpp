@@ -2,8 +2,9 @@
 // from the low one to the high one), plus noise through a 1800 Hz high-pass
 // for the snares, as loud as snappy says. Each part decays on its own.
 
-#include "voices/noise.h"
-#include "voices/voice_run.h"
+#include "voices/plain_steps.h"
+#include "voices/recipe.h"
+#include "voices/timing.h"
 
 namespace zumbak {
 namespace {
@@ -20,47 +21,20 @@ void set_up(DrumVoice& v, const VoiceKnobs& knobs) {
   v.length = samples(0.4f, rate);
 }
 
-struct Run : RunEnvelopes {
-  SineStream low;
-  SineStream high;
-  Noise noise;
-  Biquad snares;
-
-  explicit Run(const DrumVoice& v)
-      : RunEnvelopes(v),
-        low(v.phase[0], 238.0f / v.sample_rate),
-        high(v.phase[1], 476.0f / v.sample_rate),
-        noise{v.noise_state},
-        snares(v.filter_1) {}
-
-  void prepare(uint32_t n) {
-    low.prepare(n);
-    high.prepare(n);
-  }
-
-  float tick(uint32_t) {
-    const float ea = env_a.next();
-    const float s0 = low.next() * ea;
-    const float s1 = high.next();
-    const float eb = env_b.next();
-    const float body = s1 * eb + s0;
-    // The noise and its filter run every sample, even at snappy 0.
-    const float y = snares.process(noise.next());
-    const float ec = env_c.next();
-    return y * ec + body;
-  }
-
-  void store(DrumVoice& v) const {
-    store_envelopes(v);
-    v.phase[0] = low.phase_now();
-    v.phase[1] = high.phase_now();
-    v.noise_state = noise.state;
-    v.filter_1 = snares;
-  }
-};
+float sample(DrumVoice& v) {
+  const float ea = v.env_a.next();
+  const float s0 = fixed_sine(v, 0, 238.0f) * ea;
+  const float s1 = fixed_sine(v, 1, 476.0f);
+  const float eb = v.env_b.next();
+  const float body = s1 * eb + s0;
+  // The noise and its filter run every sample, even at snappy 0.
+  const float y = v.filter_1.process(noise(v));
+  const float ec = v.env_c.next();
+  return y * ec + body;
+}
 
 }  // namespace
 
-constinit const Recipe kSnareDrum = make_recipe<Run>(&set_up);
+constinit const Recipe kSnareDrum{&set_up, &sample};
 
 }  // namespace zumbak

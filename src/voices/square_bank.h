@@ -38,10 +38,6 @@ struct SquareBank {
 
   std::array<float, N> phases() const { return phase; }
 
-  using State = std::array<float, N>;
-  State state() const { return phase; }
-  static std::array<float, N> phases_of(const State& s) { return s; }
-
   float sum() {
     float total = 0.0f;
     for (std::size_t i = 0; i < N; ++i) {
@@ -51,40 +47,6 @@ struct SquareBank {
     }
     return total;
   }
-};
-
-}  // namespace zumbak
-
-namespace zumbak {
-
-// A bank's sums computed a chunk ahead, in a loop of their own (the bank's
-// state then keeps to the registers), with the phases before each sample
-// kept so that the bank can be stored as it stands after any sample read.
-template <class Bank, std::size_t Chunk>
-struct BankAhead {
-  Bank bank;
-  std::array<float, Chunk> sum;
-  std::array<typename Bank::State, Chunk + 1> before;  // phases before sample j
-  uint32_t read = 0;
-
-  explicit BankAhead(const Bank& start) : bank(start) { before[0] = bank.state(); }
-
-  void prepare(uint32_t n) {
-    if constexpr (requires { bank.fill(sum.data(), before.data(), n); }) {
-      bank.fill(sum.data(), before.data(), n);
-      read = 0;
-      return;
-    }
-    for (uint32_t j = 0; j < n; ++j) {
-      before[j] = bank.state();
-      sum[j] = bank.sum();
-    }
-    before[n] = bank.state();
-    read = 0;
-  }
-
-  float next() { return sum[read++]; }
-  auto phases_now() const { return Bank::phases_of(before[read]); }
 };
 
 }  // namespace zumbak

@@ -3,12 +3,12 @@
 // its pitch. Tuning moves the pitch up to 0.2 octave either way.
 
 #include <array>
-#include <cmath>
 #include <cstddef>
 
 #include "voices/float_math.h"
-#include "voices/fused_envelope.h"
-#include "voices/voice_run.h"
+#include "voices/plain_steps.h"
+#include "voices/recipe.h"
+#include "voices/timing.h"
 
 namespace zumbak {
 namespace {
@@ -48,35 +48,13 @@ void set_up(DrumVoice& v, const VoiceKnobs& knobs) {
   v.length = samples(8.0f * shape.decay_s, rate);
 }
 
-struct Run : RunEnvelopes {
-  GlidingSineStream sine;
-  EnvelopeAhead decay;
-
-  explicit Run(const DrumVoice& v)
-      : RunEnvelopes(v), sine(v.phase[0], Glide{v.pitch_hz, v.pitch_target_hz, v.pitch_coef}, v.sample_rate) {}
-
-  void prepare(uint32_t n) {
-    sine.prepare(n, [this](uint32_t j) { decay.step(env_a, j); });
-    decay.restart();
-  }
-
-  float tick(uint32_t) {
-    const float s = sine.next();
-    return s * decay.next();
-  }
-
-  bool all_settled() const { return decay.now(env_a).settled() && env_b.settled() && env_c.settled(); }
-
-  void store(DrumVoice& v) const {
-    store_envelopes(v);
-    v.env_a = decay.now(env_a);
-    v.pitch_hz = sine.hz_now();
-    v.phase[0] = sine.phase_now();
-  }
-};
+float sample(DrumVoice& v) {
+  const float s = gliding_sine(v);
+  return s * v.env_a.next();
+}
 
 }  // namespace
 
-constinit const Recipe kTomOrConga = make_recipe<Run>(&set_up);
+constinit const Recipe kTomOrConga{&set_up, &sample};
 
 }  // namespace zumbak

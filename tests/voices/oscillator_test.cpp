@@ -10,9 +10,7 @@
 #include "voices/float_math.h"
 #include "voices/glide.h"
 #include "voices/sine.h"
-#include "voices/sine_stream.h"
 #include "voices/square_bank.h"
-#include "voices/square_bank_simd.h"
 
 namespace zumbak {
 namespace {
@@ -114,124 +112,6 @@ TEST(FloatMath, ExpAndPowRoundTheExactValue) {
   EXPECT_EQ(pow_f(2.0f, 2.0f), 4.0f);
   EXPECT_EQ(pow_f(3.5f, 0.5f), static_cast<float>(std::sqrt(3.5)));
   EXPECT_EQ(pow_f(2.0f, -0.2f), static_cast<float>(std::pow(2.0, static_cast<double>(-0.2f))));
-}
-
-// The vector bank gives exactly the samples of the one-at-a-time bank, near
-// the edges (where the PolyBLEP corrections apply) and away from them.
-TEST(SquareBank, VectorBankMatchesTheScalarBank) {
-  std::mt19937 rng(11);
-  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-  auto check = [](SquareBank<6> six, SquareBank<2> two, int samples) {
-#if defined(__SSE2__)
-    SquareBankSimd<6> fast_six(six);
-    SquareBankSimd<2> fast_two(two);
-    for (int i = 0; i < samples; ++i) {
-      ASSERT_TRUE(test::same_bits(fast_six.sum(), six.sum())) << "sample " << i;
-      ASSERT_TRUE(test::same_bits(fast_two.sum(), two.sum())) << "sample " << i;
-    }
-    EXPECT_EQ(fast_six.phases(), six.phases());
-    EXPECT_EQ(fast_two.phases(), two.phases());
-#else
-    (void)six;
-    (void)two;
-    (void)samples;
-#endif
-  };
-  for (int round = 0; round < 20; ++round) {
-    SquareBank<6> six{};
-    SquareBank<2> two{};
-    const float rate = round % 2 ? 48000.0f : 44100.0f;
-    const float metal[6] = {205.3f, 304.4f, 369.6f, 522.7f, 540.0f, 800.0f};
-    for (int i = 0; i < 6; ++i) {
-      six.phase[i] = unit(rng);
-      six.dt[i] = metal[i] / rate;
-    }
-    two.phase = {unit(rng), unit(rng)};
-    two.dt = {540.0f / rate, 800.0f / rate};
-    check(six, two, 5000);
-  }
-  // Phases right on the edges, including a full cycle (a random phase can be 1).
-  SquareBank<6> edges{};
-  edges.phase = {0.0f, 0.5f, 1.0f, next_float_up(0.0f), 0.49999997f, 0.99999994f};
-  edges.dt = {0.01f, 0.01f, 0.3f, 0.0001f, 0.02f, 0.0167f};
-  SquareBank<2> pair{};
-  pair.phase = {1.0f, 0.5f};
-  pair.dt = {0.5f, 0.75f};
-  check(edges, pair, 1000);
-}
-
-// Run a chunk ahead, the vector bank holds its sum between edges instead of
-// testing every sample; the sums and the phases before every sample must
-// still be those of the one-at-a-time bank, at any rate and chunk length.
-TEST(SquareBank, ChunkAheadMatchesTheScalarBank) {
-#if defined(__SSE2__)
-  std::mt19937 rng(23);
-  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-  const float metal[6] = {205.3f, 304.4f, 369.6f, 522.7f, 540.0f, 800.0f};
-  constexpr uint32_t kChunk = 64;
-  auto run = [&](SquareBank<6> scalar, int samples) {
-    BankAhead<SquareBankSimd<6>, kChunk> ahead{SquareBankSimd<6>(scalar)};
-    int done = 0;
-    uint32_t length = 1;
-    while (done < samples) {
-      length = length % kChunk + 7;  // varied lengths, some of a whole chunk
-      const uint32_t n = length > kChunk ? kChunk : length;
-      ahead.prepare(n);
-      for (uint32_t j = 0; j < n; ++j, ++done) {
-        ASSERT_EQ(ahead.phases_now(), scalar.phases()) << "sample " << done;
-        ASSERT_TRUE(test::same_bits(ahead.next(), scalar.sum())) << "sample " << done;
-      }
-      ASSERT_EQ(ahead.phases_now(), scalar.phases());
-    }
-  };
-  for (float rate : {8000.0f, 22050.0f, 44100.0f, 48000.0f, 96000.0f, 192000.0f}) {
-    for (int round = 0; round < 4; ++round) {
-      SquareBank<6> six{};
-      for (int i = 0; i < 6; ++i) {
-        six.phase[i] = unit(rng);
-        six.dt[i] = metal[i] / rate;
-      }
-      run(six, 20000);
-    }
-  }
-  // Steps of every size, a still oscillator, and phases right on the edges.
-  SquareBank<6> odd{};
-  odd.phase = {0.0f, 0.5f, 1.0f, next_float_up(0.0f), 0.49999997f, 0.99999994f};
-  odd.dt = {0.0f, 0.013f, 0.3f, 0.0001f, 0.49f, 0.00731f};
-  run(odd, 20000);
-#endif
-}
-
-// Read in chunks, a sine stream gives what sine_at and frac give one sample
-// at a time, and its phase (and glide) after any number of samples read.
-TEST(SineStream, ChunksMatchOneSampleAtATime) {
-  for (float step : {238.0f / 48000.0f, 2500.0f / 44100.0f, 0.75f, 1.6f}) {
-    SineStream stream(0.3f, step);
-    float phase = 0.3f;
-    for (uint32_t chunk : {1u, 5u, 64u, 64u, 17u}) {
-      stream.prepare(chunk);
-      for (uint32_t j = 0; j < chunk; ++j) {
-        ASSERT_TRUE(test::same_bits(stream.next(), sine_at(phase))) << step;
-        phase = frac(phase + step);
-        ASSERT_TRUE(test::same_bits(stream.phase_now(), phase));
-      }
-    }
-  }
-  for (float rate : {48000.0f, 100.0f}) {
-    Glide reference{104.0f, 52.0f, time_coef(0.006f, rate)};
-    GlidingSineStream stream(0.25f, reference, rate);
-    float phase = 0.25f;
-    for (uint32_t chunk : {64u, 3u, 64u, 1u}) {
-      stream.prepare(chunk);
-      for (uint32_t j = 0; j < chunk; ++j) {
-        ASSERT_TRUE(test::same_bits(stream.next(), sine_at(phase)));
-        const float hz = reference.next();
-        phase = frac(phase + hz / rate);
-        ASSERT_TRUE(test::same_bits(stream.phase_now(), phase));
-        ASSERT_TRUE(test::same_bits(stream.hz_now(), reference.hz));
-      }
-    }
-  }
 }
 
 }  // namespace
