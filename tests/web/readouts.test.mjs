@@ -80,14 +80,23 @@ describe('the value readout', () => {
 
   test('shows while a knob is wheeled, and goes a moment after the last notch', async () => {
     const page = await open();
+    // The page notes when the notch arrived and when the readout went, on its own clock.
+    await page.evaluate(() => {
+      const select = document.querySelector('.knob.select');
+      const node = select.parentElement.querySelector('.readout');
+      select.addEventListener('wheel', () => (window.wheeledAt = performance.now()));
+      new MutationObserver(() => {
+        if (node.hidden) window.hiddenAt = performance.now();
+      }).observe(node, { attributes: true, attributeFilter: ['hidden'] });
+    });
     const { x, y } = await centreOf(knob(page, 'INSTRUMENT SELECT'));
     await page.mouse.move(x, y);
     await page.mouse.wheel(0, -100);
-    await page.waitForFunction(() => document.querySelector('.controls .knob.select').getAttribute('aria-valuenow') === '2');
+    await page.waitForFunction(() => document.querySelector('.knob.select').getAttribute('aria-valuenow') === '2');
     assert.equal(await readout(page, 'INSTRUMENT SELECT'), 'SD');
-    const shown = Date.now();
-    await page.waitForFunction(() => document.querySelector('.controls .knob.select + .knob-label + .readout').hidden, null, { timeout: 3000 });
-    assert.ok(Date.now() - shown > 300, 'it stays long enough to be read');
+    await page.waitForFunction(() => window.hiddenAt !== undefined, null, { timeout: 3000 });
+    const shownFor = await page.evaluate(() => window.hiddenAt - window.wheeledAt);
+    assert.ok(shownFor >= 750, `shown for ${shownFor} ms after the notch`);
   });
 });
 
