@@ -13,19 +13,11 @@
 #include "clap/abi/ext/params.h"
 #include "clap/abi/ext/state.h"
 #include "clap_module.h"
+#include "common/stereo_block.h"
 #include "event_list.h"
 #include "fake_host.h"
 
 namespace zumbak::testing {
-
-// A block's two output channels, filled with a marker value before the call
-// so that untouched samples show.
-struct StereoBlock {
-  static constexpr float kUntouched = 7.0f;
-  explicit StereoBlock(uint32_t frames) : left(frames, kUntouched), right(frames, kUntouched) {}
-  std::vector<float> left;
-  std::vector<float> right;
-};
 
 class HostedPlugin {
  public:

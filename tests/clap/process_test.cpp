@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/host_pattern_document.h"
+#include "engine/queue_fixture.h"
 #include "hosted_plugin.h"
 #include "lib/parameter_set.h"
 #include "lib/plugin.h"
@@ -29,12 +31,6 @@ clap::Id host_number_of(std::string_view id) {
   for (unsigned char c : id) h = h * 31u + c;
   return h & 0x7fffffffu;
 }
-
-// Pattern A: accent on 1, bass drum on the quarters, snare on 5 and 13,
-// closed hi-hat on every other step; pattern B: the bass drum alone.
-const std::string kPatternDocument =
-    R"({"params":{},"fields":{"pattern":)"
-    R"("[[1,4369,4112,0,0,0,0,0,0,0,0,21845],[0,1,0,0,0,0,0,0,0,0,0,0]]"}})";
 
 struct HostClock {
   bool playing = true;
@@ -171,20 +167,7 @@ EventList clap_events(const Block& b) {
   return events;
 }
 
-// The note events as the core's own queue, the way a format hands them over.
-class VectorQueue final : public NoteQueue {
- public:
-  explicit VectorQueue(std::vector<NoteEvent> events) : events_(std::move(events)) {}
-  bool next(NoteEvent& event) override {
-    if (index_ == events_.size()) return false;
-    event = events_[index_++];
-    return true;
-  }
-
- private:
-  std::vector<NoteEvent> events_;
-  std::size_t index_ = 0;
-};
+using test::VectorQueue;
 
 std::vector<NoteEvent> core_notes(const Block& b) {
   std::vector<NoteEvent> out;
@@ -240,17 +223,17 @@ Render render_module(const std::vector<Block>& blocks, double rate, bool with_no
   FakeHost host;
   HostedPlugin plugin(module, host);
   Render r;
-  if (!plugin.init() || !plugin.load(framed(kPatternDocument))) return r;
+  if (!plugin.init() || !plugin.load(framed(std::string(kHostPatternDocument)))) return r;
   if (!plugin.activate(rate) || !plugin.start_processing()) return r;
   for (const Block& b : blocks) {
     EventList events = clap_events(b);
     if (with_noise) {
-      events.midi(0, 0xb0, 7, 0);      // volume control change
-      events.midi(0, 0xb9, 123, 0);    // all notes off
-      events.midi(1, 0xe0, 0, 0);      // pitch bend down
-      events.midi(1, 0xc0, 5, 0);      // program change
-      events.midi(2, 0xd0, 100, 0);    // channel pressure
-      events.midi(2, 0xa9, 36, 127);   // polyphonic key pressure
+      events.midi(0, 0xb0, 7, 0);     // volume control change
+      events.midi(0, 0xb9, 123, 0);   // all notes off
+      events.midi(1, 0xe0, 0, 0);     // pitch bend down
+      events.midi(1, 0xc0, 5, 0);     // program change
+      events.midi(2, 0xd0, 100, 0);   // channel pressure
+      events.midi(2, 0xa9, 36, 127);  // polyphonic key pressure
       clap::EventNoteExpression x{};
       x.header = event_header(clap::kEventNoteExpression, sizeof x, 0);
       x.expression_id = clap::kNoteExpressionVolume;
@@ -272,7 +255,7 @@ Render render_module(const std::vector<Block>& blocks, double rate, bool with_no
 std::vector<float> render_core(const std::vector<Block>& blocks, double rate) {
   Plugin core;
   ParameterSet& params = *core.params();
-  if (!load_state(params, kPatternDocument)) return {};
+  if (!load_state(params, kHostPatternDocument)) return {};
   core.initialise(rate);
   core.reset();
   std::vector<float> mono;
@@ -311,8 +294,8 @@ TEST_P(ClapProcess, EventsDriveTheCoreExactlyAsItsOwnInputsDo) {
       break;
     }
   }
-  ASSERT_EQ(first_difference, core.size()) << "module " << module.left[first_difference]
-                                           << " core " << core[first_difference];
+  ASSERT_EQ(first_difference, core.size())
+      << "module " << module.left[first_difference] << " core " << core[first_difference];
   EXPECT_EQ(module.right, module.left);
   for (clap::ProcessStatus s : module.statuses) EXPECT_EQ(s, clap::kProcessContinue);
 
@@ -333,8 +316,8 @@ TEST_P(ClapProcess, ControlChangesAndOtherMidiHaveNoEffect) {
   EXPECT_EQ(noisy.right, plain.right);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, ClapProcess, ::testing::Values(44100.0, 48000.0, 96000.0, 22050.0,
-                                                               37799.5));
+INSTANTIATE_TEST_SUITE_P(Rates, ClapProcess,
+                         ::testing::Values(44100.0, 48000.0, 96000.0, 22050.0, 37799.5));
 
 class ClapBuffers : public ::testing::Test {
  protected:
@@ -430,7 +413,7 @@ TEST(ClapStateLoad, LoadIntoAnActivePluginRestartsTheEngineAtTheNextBlock) {
   core.reset();
   StereoBlock out(512);
   plugin.process(out, EventList());
-  VectorQueue none({});
+  VectorQueue none;
   core.process(channels, 2, 512, Transport{}, none);
   EXPECT_EQ(out.left, core_left);
   EXPECT_EQ(energy(out.left, 0, 512), 0.0);
