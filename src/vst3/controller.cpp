@@ -44,7 +44,10 @@ tresult Vst3Plugin::getParamValueByString(ParamID id, TChar* string, ParamValue&
   if (!i || string == nullptr) return kInvalidArgument;
   const auto n = params_->text_to_normalised(*i, narrow_text(string, 128));
   if (!n) return kResultFalse;
-  value_normalized = *n;
+  // The value that setting it stores: floats snapped to their grid, stepped
+  // kinds on their step.
+  const ParamInfo& p = kParams[*i];
+  value_normalized = normalised_from_plain(p, plain_from_normalised(p, *n));
   return kResultOk;
 }
 

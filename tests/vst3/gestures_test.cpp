@@ -1,0 +1,78 @@
+// The editor's gestures on the VST3 side: each reaches the host through
+// IComponentHandler with the parameter's id and the value as stored, and
+// the value lands in the parameter set.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host_number.h"
+#include "host_object.h"
+#include "lib/parameter_set.h"
+#include "vst3/editor_gestures.h"
+
+namespace zumbak::testing {
+namespace {
+
+using namespace vst3;
+
+class RecordingHandler final : public HostObject<IComponentHandler> {
+ public:
+  tresult beginEdit(ParamID id) override { return note("begin", id, -1.0); }
+  tresult performEdit(ParamID id, ParamValue v) override { return note("perform", id, v); }
+  tresult endEdit(ParamID id) override { return note("end", id, -1.0); }
+  tresult restartComponent(int32_t) override { return kResultOk; }
+
+  struct Call {
+    std::string what;
+    ParamID id;
+    ParamValue value;
+    bool operator==(const Call&) const = default;
+  };
+  std::vector<Call> calls;
+
+ private:
+  tresult note(const char* what, ParamID id, ParamValue v) {
+    calls.push_back({what, id, v});
+    return kResultOk;
+  }
+};
+
+TEST(Vst3Gestures, GoThroughTheComponentHandlerAndChangeTheParameterSet) {
+  auto params = std::make_shared<ParameterSet>();
+  RecordingHandler handler;
+  {
+    EditorGestures gestures(params);
+    const std::size_t master = *params->find_id("master");
+    const std::size_t select = *params->find_id("select");
+
+    gestures.set_normalised(master, 0.3);  // no handler yet: the value still lands
+    EXPECT_NEAR(params->normalised(master), 0.3, 1e-7);
+
+    gestures.set_handler(&handler);
+    EXPECT_EQ(handler.refs, 2u);
+    gestures.begin_gesture(master);
+    gestures.set_normalised(master, 2.0 / 3.0);
+    gestures.set_normalised(master, NAN);  // ignored
+    gestures.end_gesture(master);
+    gestures.set_normalised(select, 0.5);
+    gestures.begin_gesture(kParamCount);  // no such row: ignored
+    EXPECT_FALSE(gestures.request_resize(1200, 675));
+
+    const ParamID m = host_number_of("master"), s = host_number_of("select");
+    const std::vector<RecordingHandler::Call> expected = {
+        {"begin", m, -1.0},
+        {"perform", m, params->normalised(master)},
+        {"end", m, -1.0},
+        {"perform", s, 6.0 / 11.0},
+    };
+    EXPECT_EQ(handler.calls, expected);
+    EXPECT_NEAR(params->normalised(master), 0.667, 1e-7);
+  }
+  EXPECT_EQ(handler.refs, 1u);  // given back with the gestures
+}
+
+}  // namespace
+}  // namespace zumbak::testing

@@ -1,0 +1,93 @@
+// Reference counting and a host that calls things out of order: every call
+// gets an error result or is ignored, nothing crashes, and no reference
+// outlives its owner.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "hosted_vst3.h"
+#include "lib/identity.h"
+#include "vst3_module.h"
+
+namespace zumbak::testing {
+namespace {
+
+using namespace vst3;
+
+class RecordingHandler final : public HostObject<IComponentHandler> {
+ public:
+  tresult beginEdit(ParamID) override { return kResultOk; }
+  tresult performEdit(ParamID, ParamValue) override { return kResultOk; }
+  tresult endEdit(ParamID) override { return kResultOk; }
+  tresult restartComponent(int32_t) override { return kResultOk; }
+};
+
+TEST(Vst3Lifecycle, TheLastReleaseFreesTheInstanceAndGivesBackTheHostsObjects) {
+  Vst3Module module;
+  ASSERT_NE(module.factory(), nullptr);
+  RecordingHandler handler;
+  void* obj = nullptr;
+  ASSERT_EQ(
+      module.factory()->createInstance(identity::kVst3ClassId.data(), IComponent::iid.data(), &obj),
+      kResultOk);
+  auto* component = static_cast<IComponent*>(obj);
+  EXPECT_EQ(component->addRef(), 2u);
+  auto* controller = query_interface<IEditController>(component);
+  ASSERT_NE(controller, nullptr);
+  ASSERT_EQ(component->initialize(nullptr), kResultOk);
+  ASSERT_EQ(controller->setComponentHandler(&handler), kResultOk);
+  EXPECT_EQ(handler.refs, 2u);  // the instance holds the handler
+  ASSERT_EQ(controller->setComponentHandler(&handler), kResultOk);
+  EXPECT_EQ(handler.refs, 2u);  // set again: still one reference
+
+  EXPECT_EQ(controller->release(), 2u);
+  EXPECT_EQ(component->release(), 1u);
+  EXPECT_EQ(component->release(), 0u);  // freed here; AddressSanitizer sees any later use
+  EXPECT_EQ(handler.refs, 1u);
+}
+
+TEST(Vst3Lifecycle, ProcessBeforeActivationIsRefusedWithSilence) {
+  Vst3Module module;
+  HostedVst3 host(module);
+  ASSERT_TRUE(host.created());
+  StereoBlock block(64);
+  EXPECT_EQ(host.process(block), kNotInitialized);
+  EXPECT_EQ(block.left, std::vector<float>(64, 0.0f));
+  EXPECT_EQ(block.right, std::vector<float>(64, 0.0f));
+  EXPECT_EQ(host.component->setActive(true), kNotInitialized);  // before initialize
+}
+
+TEST(Vst3Lifecycle, RepeatedAndOutOfOrderCallsAreAnsweredSanely) {
+  Vst3Module module;
+  HostedVst3 host(module);
+  ASSERT_TRUE(host.bring_up(48000.0, 512));
+  EXPECT_EQ(host.component->setActive(true), kResultOk);  // twice: no change
+  ProcessSetup setup{kRealtime, kSample32, 256, 44100.0};
+  EXPECT_EQ(host.processor->setupProcessing(setup), kResultFalse);  // only while inactive
+  EXPECT_EQ(host.processor->setProcessing(true), kResultOk);
+
+  ASSERT_EQ(host.component->setActive(false), kResultOk);
+  for (double rate : {0.0, -44100.0, double{NAN}, double{INFINITY}}) {
+    setup.sample_rate = rate;
+    EXPECT_EQ(host.processor->setupProcessing(setup), kInvalidArgument) << rate;
+  }
+  setup = {kRealtime, kSample64, 256, 44100.0};
+  EXPECT_EQ(host.processor->setupProcessing(setup), kResultFalse);
+  EXPECT_EQ(host.processor->setProcessing(true), kNotInitialized);
+  StereoBlock block(16);
+  EXPECT_EQ(host.process(block), kNotInitialized);
+
+  setup = {kRealtime, kSample32, 256, 44100.0};
+  EXPECT_EQ(host.processor->setupProcessing(setup), kResultOk);
+  ASSERT_EQ(host.component->setActive(true), kResultOk);
+  EXPECT_EQ(host.process(block), kResultOk);
+
+  EXPECT_EQ(host.component->terminate(), kResultOk);
+  EXPECT_EQ(host.process(block), kNotInitialized);  // terminate deactivates
+  EXPECT_EQ(host.component->terminate(), kResultFalse);
+  EXPECT_EQ(host.component->initialize(nullptr), kResultOk);  // the destructor's terminate
+}
+
+}  // namespace
+}  // namespace zumbak::testing
