@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace zumbak::render {
 namespace {
@@ -103,6 +105,36 @@ TEST(WavSamples, IntegerSamplesAreRoundedAndHeldAtFullScale) {
   }
 }
 
+// Every integer level and the samples around each half-way point between two
+// levels round as std::round does (halves away from zero).
+TEST(WavSamples, IntegerRoundingAgreesWithTheLibraryAtEveryHalf) {
+  for (const auto& [format, scale] :
+       {std::pair{SampleFormat::s16, 32767.0f}, std::pair{SampleFormat::s24, 8388607.0f}}) {
+    const auto level = [&](float sample) {
+      std::vector<std::uint8_t> out;
+      append_sample(format, sample, out);
+      std::uint32_t v = 0;
+      for (std::size_t b = 0; b < out.size(); ++b)
+        v |= static_cast<std::uint32_t>(out[b]) << (8 * b);
+      const unsigned shift = 32 - 8 * static_cast<unsigned>(out.size());
+      return static_cast<std::int32_t>(v << shift) >> shift;
+    };
+    const auto step =
+        static_cast<int32_t>(scale) / 2000 + 1;  // s16: every level; s24: a sample of them
+    int mismatches = 0;
+    for (int32_t k = -static_cast<int32_t>(scale); k <= static_cast<int32_t>(scale);
+         k += format == SampleFormat::s16 ? 1 : step) {
+      const float half = static_cast<float>((k + 0.5) / static_cast<double>(scale));
+      for (float s : {half, std::nextafter(half, -2.0f), std::nextafter(half, 2.0f),
+                      static_cast<float>(k / static_cast<double>(scale))}) {
+        if (level(s) != static_cast<std::int32_t>(std::round(std::clamp(s, -1.0f, 1.0f) * scale)))
+          ++mismatches;
+      }
+    }
+    EXPECT_EQ(mismatches, 0) << bytes_per_sample(format);
+  }
+}
+
 TEST(WavSamples, FloatSamplesKeepTheirBits) {
   for (float x : {0.0f, -0.0f, 0.123456789f, -1.0f, 3.5f, std::numeric_limits<float>::denorm_min()}) {
     std::vector<std::uint8_t> out;
@@ -123,6 +155,27 @@ TEST(WavSamples, StereoIsInterleavedLeftFirst) {
   EXPECT_EQ(static_cast<std::int16_t>(u16_at(out, 2)), -8192);
   EXPECT_EQ(static_cast<std::int16_t>(u16_at(out, 4)), -32767);
   EXPECT_EQ(static_cast<std::int16_t>(u16_at(out, 6)), 32767);
+}
+
+// A block packed at once holds, after what the buffer held before, the same
+// bytes as its samples appended one by one, left first, in every format.
+TEST(WavSamples, ABlockPacksTheSameBytesAsItsSamplesOneByOne) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::vector<float> left = {0.0f, 0.25f, -0.25f, 1.0f,       -1.0f,
+                                   1.5f, nan,   -inf,   0.3333333f, -0.0f};
+  const std::vector<float> right = {1e-30f, -1.0f, 0.5f,     -0.75f, inf,
+                                    0.1f,   -7.0f, 0.99999f, -0.5f,  2.0f};
+  for (SampleFormat format : {SampleFormat::s16, SampleFormat::s24, SampleFormat::f32}) {
+    std::vector<std::uint8_t> one_by_one = {0xAB, 0xCD};
+    for (std::size_t i = 0; i < left.size(); ++i) {
+      append_sample(format, left[i], one_by_one);
+      append_sample(format, right[i], one_by_one);
+    }
+    std::vector<std::uint8_t> block = {0xAB, 0xCD};
+    append_stereo(format, left, right, block);
+    EXPECT_EQ(block, one_by_one) << bytes_per_sample(format);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "render/wav_format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -37,7 +38,51 @@ std::size_t chunks_before_data(SampleFormat format) {
 std::int32_t to_integer(float sample, float scale) {
   if (std::isnan(sample)) return 0;
   const float held = sample < -1.0f ? -1.0f : (sample > 1.0f ? 1.0f : sample);
-  return static_cast<std::int32_t>(std::round(held * scale));
+  // std::round without the library call: below 2^23 the truncation and the
+  // remainder it leaves are exact, so the half is seen exactly.
+  const float v = held * scale;
+  const auto whole = static_cast<std::int32_t>(v);
+  const float rest = v - static_cast<float>(whole);
+  return whole + (rest >= 0.5f ? 1 : 0) - (rest <= -0.5f ? 1 : 0);
+}
+
+template <SampleFormat F>
+constexpr std::size_t kWidth = F == SampleFormat::s16 ? 2 : (F == SampleFormat::s24 ? 3 : 4);
+
+// One sample's bits as the format stores them (the low kWidth bytes).
+template <SampleFormat F>
+std::uint32_t encode(float sample) {
+  if constexpr (F == SampleFormat::s16) {
+    return static_cast<std::uint32_t>(to_integer(sample, 32767.0f));
+  } else if constexpr (F == SampleFormat::s24) {
+    return static_cast<std::uint32_t>(to_integer(sample, 8388607.0f));
+  } else {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &sample, sizeof bits);
+    return bits;
+  }
+}
+
+template <std::size_t Width>
+void put_le(std::uint8_t* at, std::uint32_t v) {
+  for (std::size_t b = 0; b < Width; ++b) at[b] = static_cast<std::uint8_t>(v >> (8 * b));
+}
+
+// Packs the frames into memory already sized for them, left then right.
+template <SampleFormat F>
+void pack_stereo(const float* left, const float* right, std::size_t frames, std::uint8_t* at) {
+  constexpr std::size_t w = kWidth<F>;
+  for (std::size_t i = 0; i < frames; ++i, at += 2 * w) {
+    put_le<w>(at, encode<F>(left[i]));
+    put_le<w>(at + w, encode<F>(right[i]));
+  }
+}
+
+template <SampleFormat F>
+void append_one(float sample, std::vector<std::uint8_t>& out) {
+  const std::size_t start = out.size();
+  out.resize(start + kWidth<F>);
+  put_le<kWidth<F>>(out.data() + start, encode<F>(sample));
 }
 
 }  // namespace
@@ -97,31 +142,28 @@ std::vector<std::uint8_t> wav_header(SampleFormat format, std::uint32_t sample_r
 
 void append_sample(SampleFormat format, float sample, std::vector<std::uint8_t>& out) {
   switch (format) {
-    case SampleFormat::s16: {
-      put_u16(out, static_cast<std::uint32_t>(to_integer(sample, 32767.0f)) & 0xFFFFu);
-      return;
-    }
-    case SampleFormat::s24: {
-      const auto v = static_cast<std::uint32_t>(to_integer(sample, 8388607.0f));
-      out.push_back(static_cast<std::uint8_t>(v & 0xFFu));
-      out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFFu));
-      out.push_back(static_cast<std::uint8_t>((v >> 16) & 0xFFu));
-      return;
-    }
-    case SampleFormat::f32: {
-      std::uint32_t bits = 0;
-      std::memcpy(&bits, &sample, sizeof bits);
-      put_u32(out, bits);
-      return;
-    }
+    case SampleFormat::s16:
+      return append_one<SampleFormat::s16>(sample, out);
+    case SampleFormat::s24:
+      return append_one<SampleFormat::s24>(sample, out);
+    case SampleFormat::f32:
+      return append_one<SampleFormat::f32>(sample, out);
   }
 }
 
 void append_stereo(SampleFormat format, std::span<const float> left, std::span<const float> right,
                    std::vector<std::uint8_t>& out) {
-  for (std::size_t i = 0; i < left.size() && i < right.size(); ++i) {
-    append_sample(format, left[i], out);
-    append_sample(format, right[i], out);
+  const std::size_t frames = std::min(left.size(), right.size());
+  const std::size_t start = out.size();
+  out.resize(start + frames * 2 * bytes_per_sample(format));
+  std::uint8_t* at = out.data() + start;
+  switch (format) {
+    case SampleFormat::s16:
+      return pack_stereo<SampleFormat::s16>(left.data(), right.data(), frames, at);
+    case SampleFormat::s24:
+      return pack_stereo<SampleFormat::s24>(left.data(), right.data(), frames, at);
+    case SampleFormat::f32:
+      return pack_stereo<SampleFormat::f32>(left.data(), right.data(), frames, at);
   }
 }
 

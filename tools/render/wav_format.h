@@ -31,7 +31,8 @@ std::vector<std::uint8_t> wav_header(SampleFormat format, std::uint32_t sample_r
 // Appends one sample, little-endian, in the given format.
 void append_sample(SampleFormat format, float sample, std::vector<std::uint8_t>& out);
 
-// Appends the frames of the two channels interleaved left, right.
+// Appends the frames of the two channels interleaved left, right, packed a
+// block at a time into the bytes of one resize.
 void append_stereo(SampleFormat format, std::span<const float> left, std::span<const float> right,
                    std::vector<std::uint8_t>& out);
 
