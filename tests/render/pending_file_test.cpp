@@ -60,11 +60,10 @@ TEST_F(PendingFileTest, AMissingFolderIsReportedWithTheFileName) {
   }
 }
 
-TEST_F(PendingFileTest, ATargetThatIsAFolderFailsAtCommitWithoutLeftovers) {
+TEST_F(PendingFileTest, ATargetThatIsAFolderIsRefusedBeforeAnythingIsWritten) {
   const fs::path target = dir_ / "taken";
   fs::create_directory(target);
-  PendingFile file(target.string());
-  EXPECT_THROW(file.commit(), OutputError);
+  EXPECT_THROW(PendingFile{target.string()}, OutputError);
   EXPECT_TRUE(fs::is_directory(target));
   EXPECT_EQ(entries(), 1u);
 }

@@ -35,10 +35,12 @@ struct Outcome {
 
 class RenderCli : public testing::FolderFixture {
  protected:
-  Outcome run(const std::string& args) const {
+  // Runs the renderer with `args`; `before` is shell text put in front of
+  // the command (a limit, a timeout).
+  Outcome run(const std::string& args, const std::string& before = "") const {
     const fs::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
-    const std::string command =
-        "'" ZUMBAK_RENDER_BIN "' " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
+    const std::string command = before + "'" ZUMBAK_RENDER_BIN "' " + args + " >'" + out.string() +
+                                "' 2>'" + err.string() + "'";
     const int raw = std::system(command.c_str());
     Outcome r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -194,13 +196,19 @@ TEST_F(RenderCli, FailuresExitWithTwoOneLineAndNoOutput) {
   write("garbage.json", "{\"params\": [1, 2");
   write("empty.json", "");
   write("nofields.json", "{\"version\":\"0.1.0\",\"params\":{}}");
+  const std::string state = slurp(state_with_pattern("state.json", {0, 0x1111}));
+  write("nul.json", state + std::string(1, '\0') + "garbage");
   fs::create_directory(dir_ / "taken.wav");
+  const std::string too_long = std::string(252, 'n') + ".wav";  // 256 bytes
   const Failure cases[] = {
-      {"--state DIR/missing.json OUT", "cannot read state file 'DIR/missing.json': No such file or directory"},
+      {"--state DIR/missing.json OUT",
+       "cannot read state file 'DIR/missing.json': No such file or directory"},
       {"--state DIR OUT", "cannot read state file 'DIR'"},
-      {"--state DIR/garbage.json OUT", "state file 'DIR/garbage.json' is not a saved-state document"},
+      {"--state DIR/garbage.json OUT",
+       "state file 'DIR/garbage.json' is not a saved-state document"},
       {"--state DIR/empty.json OUT", "is not a saved-state document"},
       {"--state DIR/nofields.json OUT", "is not a saved-state document"},
+      {"--state DIR/nul.json OUT", "is not a saved-state document"},
       {"--volume 3 OUT", "unknown option '--volume'"},
       {"--rate fast OUT", "--rate needs a sample rate in Hz from 8000 to 384000, not 'fast'"},
       {"--bars 0 OUT", "--bars needs"},
@@ -209,8 +217,14 @@ TEST_F(RenderCli, FailuresExitWithTwoOneLineAndNoOutput) {
       {"--seconds 0.000001 OUT", "shorter than one sample"},
       {"--seconds 100000 OUT", "too long for a WAV file"},
       {"", "no output file given"},
-      {"DIR/no/such/folder/x.wav", "cannot create 'DIR/no/such/folder/x.wav': No such file or directory"},
+      {"DIR/no/such/folder/x.wav",
+       "cannot create 'DIR/no/such/folder/x.wav': No such file or directory"},
       {"DIR/taken.wav", "cannot write 'DIR/taken.wav': Is a directory"},
+      {"DIR/" + too_long, "cannot create 'DIR/" + too_long + "': File name too long"},
+      // The render would replace the project it plays.
+      {"--state DIR/state.json DIR/state.json",
+       "cannot write 'DIR/state.json': it is the state file"},
+      {"--state DIR/state.json DIR/./state.json", "it is the state file being played"},
   };
   for (Failure c : cases) {
     auto expand = [&](std::string s) {
@@ -226,6 +240,7 @@ TEST_F(RenderCli, FailuresExitWithTwoOneLineAndNoOutput) {
     EXPECT_NE(r.err.find(expand(c.message)), std::string::npos) << args << ": " << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
     EXPECT_FALSE(fs::exists(path("out.wav"))) << args;
+    EXPECT_EQ(slurp(path("state.json")), state) << args;
     for (const std::string& name : files()) {
       EXPECT_EQ(name.find(".out.wav"), std::string::npos) << args << " left " << name;
       EXPECT_EQ(name.find(".taken.wav"), std::string::npos) << args << " left " << name;
@@ -233,14 +248,89 @@ TEST_F(RenderCli, FailuresExitWithTwoOneLineAndNoOutput) {
   }
 }
 
-TEST_F(RenderCli, AnInterruptedRenderLeavesNoFile) {
-  // A render of an hour, one sample per block, stopped half a second in.
-  const std::string command = "'" ZUMBAK_RENDER_BIN "' --seconds 3600 --block 1 '" + path("out.wav") +
-                              "' & sleep 0.5; kill -TERM $!; wait $!";
+// The outputs refused before rendering: an hour of one-sample blocks would
+// take minutes, so a refusal that waited for the render shows as a timeout.
+TEST_F(RenderCli, UnusableOutputsAreRefusedBeforeRendering) {
+  fs::create_directory(dir_ / "taken.wav");
+  const std::string state = state_with_pattern("state.json", {0, 0x1111});
+  for (const std::string& args :
+       {"'" + path("taken.wav") + "'", "--state '" + state + "' '" + state + "'"}) {
+    const Outcome r = run("--seconds 3600 --block 1 " + args, "timeout 20 ");
+    EXPECT_EQ(r.status, 2) << args << ": " << r.err;
+  }
+}
+
+struct Ending {
+  int signal;
+  const char* name;
+};
+
+// A render of an hour, one sample per block, ended by a signal half a second
+// in: the signal ends the process as it says, with one line and no file.
+TEST_F(RenderCli, ASignalEndsTheRenderWithOneLineAndNoFile) {
+  const Ending cases[] = {{SIGTERM, "SIGTERM"},
+                          {SIGHUP, "SIGHUP"},
+                          {SIGPIPE, "SIGPIPE"},
+                          {SIGUSR1, "SIGUSR1"},
+                          {SIGALRM, "SIGALRM"}};
+  for (const Ending& c : cases) {
+    const std::string err = (dir_ / "stderr.txt").string();
+    const std::string command = "'" ZUMBAK_RENDER_BIN "' --seconds 3600 --block 1 '" +
+                                path("out.wav") + "' 2>'" + err + "' & sleep 0.5; kill -" +
+                                (c.name + 3) + " $!; wait $!";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw)) << c.name;
+    EXPECT_EQ(WEXITSTATUS(raw), 128 + c.signal) << c.name;
+    EXPECT_EQ(slurp(err), std::string("zumbak-render: stopped by ") + c.name + "\n");
+    fs::remove(err);
+    EXPECT_TRUE(files().empty()) << c.name << " left " << files().front();
+  }
+}
+
+// A signal that the render inherits as ignored stays ignored, as nohup
+// expects: the render goes on to the end.
+TEST_F(RenderCli, AnIgnoredSignalStaysIgnored) {
+  const std::string command = "(trap '' HUP; exec '" ZUMBAK_RENDER_BIN
+                              "' --seconds 20 --block 1 '" +
+                              path("out.wav") + "') & sleep 0.2; kill -HUP $!; wait $!";
   const int raw = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(raw));
-  EXPECT_EQ(WEXITSTATUS(raw), 128 + SIGTERM);
+  EXPECT_EQ(WEXITSTATUS(raw), 0);
+  const auto wav = read_wav(path("out.wav"));
+  ASSERT_TRUE(wav);
+  EXPECT_EQ(wav->samples.size(), 2u * 20 * 48000);
+}
+
+// Past a file-size limit the write fails like any other: one line, status
+// 2, no file, instead of SIGXFSZ ending the render with its file left.
+TEST_F(RenderCli, AFileSizeLimitIsAWriteError) {
+  const Outcome r = run("--bars 16 '" + path("out.wav") + "'", "ulimit -f 64; ");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("cannot write '" + path("out.wav") + "': File too large"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   EXPECT_TRUE(files().empty()) << files().front();
+}
+
+// Every legal name is a legal output, up to 255 bytes, although the
+// temporary file beside it carries a longer one.
+TEST_F(RenderCli, OutputNamesUpTo255BytesAreWritten) {
+  for (const std::size_t length : {248u, 250u, 255u}) {
+    const std::string name = std::string(length - 4, 'n') + ".wav";
+    ASSERT_EQ(run("--bars 1 '" + path(name) + "'").status, 0) << length;
+    EXPECT_EQ(files(), std::vector<std::string>{name}) << length;
+    fs::remove(path(name));
+  }
+}
+
+TEST_F(RenderCli, AnExistingOutputKeepsItsPermissions) {
+  for (const fs::perms mode : {fs::perms(0640), fs::perms(0600), fs::perms(0664)}) {
+    std::ofstream(path("out.wav")) << "old";
+    fs::permissions(path("out.wav"), mode);
+    ASSERT_EQ(run("--bars 1 '" + path("out.wav") + "'").status, 0);
+    EXPECT_EQ(fs::status(path("out.wav")).permissions(), mode);
+    EXPECT_NE(slurp(path("out.wav")), "old");
+  }
 }
 
 TEST_F(RenderCli, HelpGoesToStandardOutput) {

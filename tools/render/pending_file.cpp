@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <vector>
@@ -31,14 +33,52 @@ mode_t creation_mode() {
   return 0666 & ~mask;
 }
 
+// A name may have this many bytes; the temporary name adds "." before it and
+// ".XXXXXX" after it.
+constexpr std::size_t kNameMax = NAME_MAX;
+constexpr std::size_t kTemporaryExtra = 8;
+
 // The temporary file being written, for the signal handler.
-char g_signal_path[4096];
+char g_signal_path[PATH_MAX];
 volatile std::sig_atomic_t g_signal_path_set = 0;
 
+// The signals that end the process by default and that a user, a shell or
+// the system may send during a render, with the line each one leaves.
+struct Ending {
+  int signal;
+  const char* line;
+};
+constexpr Ending kEndings[] = {
+    {SIGHUP, "zumbak-render: stopped by SIGHUP\n"},
+    {SIGINT, "zumbak-render: stopped by SIGINT\n"},
+    {SIGQUIT, "zumbak-render: stopped by SIGQUIT\n"},
+    {SIGTERM, "zumbak-render: stopped by SIGTERM\n"},
+    {SIGPIPE, "zumbak-render: stopped by SIGPIPE\n"},
+    {SIGUSR1, "zumbak-render: stopped by SIGUSR1\n"},
+    {SIGUSR2, "zumbak-render: stopped by SIGUSR2\n"},
+    {SIGALRM, "zumbak-render: stopped by SIGALRM\n"},
+    {SIGVTALRM, "zumbak-render: stopped by SIGVTALRM\n"},
+    {SIGPROF, "zumbak-render: stopped by SIGPROF\n"},
+    {SIGXCPU, "zumbak-render: stopped by SIGXCPU\n"},
+};
+
+// Removes the temporary file, says so in one line and lets the signal end
+// the process as it would have (it is blocked here, so it lands on return).
 extern "C" void remove_and_reraise(int signal) {
   if (g_signal_path_set) ::unlink(g_signal_path);
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
+  for (const Ending& e : kEndings) {
+    if (e.signal != signal) continue;
+    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, e.line, std::strlen(e.line));
+  }
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  ::sigaction(signal, &fallback, nullptr);
+  ::raise(signal);
+}
+
+bool inherited_as_ignored(int signal) {
+  struct sigaction current {};
+  return ::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
 void watch_for_signals(const std::string& path) {
@@ -51,18 +91,44 @@ void watch_for_signals(const std::string& path) {
 }  // namespace
 
 void PendingFile::remove_on_signals() {
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, &remove_and_reraise);
+  struct sigaction action {};
+  action.sa_handler = &remove_and_reraise;
+  sigemptyset(&action.sa_mask);
+  for (const Ending& e : kEndings) sigaddset(&action.sa_mask, e.signal);
+  for (const Ending& e : kEndings) {
+    if (!inherited_as_ignored(e.signal)) ::sigaction(e.signal, &action, nullptr);
+  }
+  // Past a file-size limit a write then fails with EFBIG, which is reported
+  // and cleaned up like any other write error, instead of the signal ending
+  // the process with the temporary file left behind.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 PendingFile::PendingFile(std::string target) : target_(std::move(target)) {
-  std::string pattern = folder_of(target_) + "/." + name_of(target_) + ".XXXXXX";
+  // An existing target keeps its permissions; a folder is refused before
+  // anything is written.
+  mode_t mode = creation_mode();
+  struct stat existing {};
+  if (::stat(target_.c_str(), &existing) == 0) {
+    if (S_ISDIR(existing.st_mode)) fail("cannot write", EISDIR);
+    mode = existing.st_mode & 0777;
+  } else if (errno != ENOENT) {
+    fail("cannot create", errno);  // a name too long, a file used as a folder, ...
+  }
+  // The temporary name is the target's, shortened where needed so that it
+  // stays a legal name for every legal target name.
+  std::string name = name_of(target_);
+  name.resize(std::min(name.size(), kNameMax - kTemporaryExtra));
+  std::string pattern = folder_of(target_) + "/." + name + ".XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   fd_ = ::mkstemp(buffer.data());
   if (fd_ < 0) fail("cannot create", errno);
   temp_ = buffer.data();
   watch_for_signals(temp_);
-  if (::fchmod(fd_, creation_mode()) != 0) fail("cannot create", errno);
+  if (::fchmod(fd_, mode) != 0) fail("cannot create", errno);
 }
 
 PendingFile::~PendingFile() { discard(); }

@@ -20,7 +20,9 @@ class OutputError : public std::runtime_error {
 
 class PendingFile {
  public:
-  // Creates the temporary file beside `target`. Throws OutputError.
+  // Creates the temporary file beside `target`, with the permissions of an
+  // existing target or those a new file gets. Throws OutputError, also when
+  // the target is a folder.
   explicit PendingFile(std::string target);
   ~PendingFile();
   PendingFile(const PendingFile&) = delete;
@@ -33,8 +35,12 @@ class PendingFile {
 
   const std::string& temporary_path() const { return temp_; }
 
-  // Makes SIGINT, SIGTERM and SIGHUP remove the temporary file of the
-  // pending file (one at a time) before the process ends as they say.
+  // Makes the signals that would end the process (SIGINT, SIGTERM, SIGHUP,
+  // SIGPIPE, SIGUSR1, SIGALRM and the like) remove the temporary file of the
+  // pending file (one at a time) and print one line before the process ends
+  // as they say; a signal inherited as ignored stays ignored (nohup).
+  // SIGXFSZ is ignored, so that a write past a file-size limit fails as a
+  // write error does.
   static void remove_on_signals();
 
  private:

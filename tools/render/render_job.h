@@ -29,7 +29,8 @@ void prepare_plugin(Plugin& plugin, const Options& options);
 std::uint64_t render_frames(const Plugin& plugin, const Options& options);
 
 // The whole job. Throws UsageError, InputError or OutputError; on any
-// failure no output file is left behind.
+// failure no output file is left behind. An output that is the state file,
+// or a folder, is refused before rendering.
 void render_to_file(const Options& options);
 
 }  // namespace zumbak::render
