@@ -3,7 +3,7 @@
 // at most one attachment, made by the gui extension when the host creates
 // the editor and dropped when the host destroys it (or with the instance).
 // `editor_extension` answers the gui and timer-support extension ids with the
-// editor's tables, or null while the plug-in has no editor.
+// editor's tables (clap_editor.h holds the attachment they make).
 
 #include "clap/abi/plugin.h"
 

@@ -159,6 +159,7 @@ clap::ProcessStatus ClapInstance::process(const clap::Process* p) {
   if (!claim) return clap::kProcessError;
 
   apply_param_events(p->in_events, *params_);
+  gestures_.drain(p->out_events);
   const Transport transport = transport_from_clap(p->transport);
   ClapNoteQueue notes(p->in_events);
   float* channels[2] = {nullptr, nullptr};
@@ -171,10 +172,12 @@ clap::ProcessStatus ClapInstance::process(const clap::Process* p) {
                                             : clap::kProcessContinueIfNotQuiet;
 }
 
-void ClapInstance::flush(const clap::InputEvents* events) {
+void ClapInstance::flush(const clap::InputEvents* in, const clap::OutputEvents* out) {
   if (!initialised()) return;
   const bool right_thread = active() ? host_.on_audio_thread() : host_.on_main_thread();
-  if (right_thread) apply_param_events(events, *params_);
+  if (!right_thread) return;
+  apply_param_events(in, *params_);
+  gestures_.drain(out);
 }
 
 void ClapInstance::state_loaded() {

@@ -24,6 +24,7 @@
 
 #include "clap/abi/plugin.h"
 #include "clap/editor_attachment.h"
+#include "clap/gesture_outbox.h"
 #include "clap/host_access.h"
 #include "lib/engine_claim.h"
 #include "lib/plugin.h"
@@ -45,6 +46,8 @@ class ClapInstance {
   ParameterSet& params() { return *params_; }
   const HostAccess& host() const { return host_; }
   std::unique_ptr<EditorAttachment>& editor() { return editor_; }
+  // The editor's gestures, written to the host by process and flush.
+  GestureOutbox& gestures() { return gestures_; }
 
   bool initialised() const { return initialised_.load(std::memory_order_acquire); }
   bool active() const { return active_.load(std::memory_order_acquire); }
@@ -65,8 +68,9 @@ class ClapInstance {
   // processed again.
   bool may_destroy();
 
-  // Params flush: applies the parameter events where CLAP allows it.
-  void flush(const clap::InputEvents* events);
+  // Params flush: applies the parameter events and hands the editor's
+  // gestures to the host where CLAP allows it.
+  void flush(const clap::InputEvents* in, const clap::OutputEvents* out);
 
   // After a saved state was applied: an active plug-in rebuilds its engine
   // at the current rate before its next block.
@@ -77,7 +81,8 @@ class ClapInstance {
   HostAccess host_;
   Plugin core_;
   std::shared_ptr<ParameterSet> params_;
-  std::unique_ptr<EditorAttachment> editor_;
+  GestureOutbox gestures_;
+  std::unique_ptr<EditorAttachment> editor_;  // dropped before the host access it uses
   std::atomic<bool> initialised_{false};
   std::atomic<bool> active_{false};
   std::atomic<bool> processing_{false};

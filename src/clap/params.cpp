@@ -86,8 +86,8 @@ bool text_to_value(const clap::Plugin* plugin, clap::Id param_id, const char* te
   return true;
 }
 
-void flush(const clap::Plugin* plugin, const clap::InputEvents* in, const clap::OutputEvents*) {
-  if (ClapInstance* s = ClapInstance::from(plugin)) s->flush(in);
+void flush(const clap::Plugin* plugin, const clap::InputEvents* in, const clap::OutputEvents* out) {
+  if (ClapInstance* s = ClapInstance::from(plugin)) s->flush(in, out);
 }
 
 }  // namespace

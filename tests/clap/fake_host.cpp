@@ -4,7 +4,6 @@
 
 namespace zumbak::testing {
 
-
 FakeHost& FakeHost::self(const clap::Host* host) {
   return *static_cast<FakeHost*>(host->host_data);
 }
@@ -23,7 +22,9 @@ FakeHost::FakeHost() {
     if (std::strcmp(id, clap::kExtThreadCheck) == 0 && s.offer_thread_check) {
       return &s.thread_check_;
     }
-    if (std::strcmp(id, clap::kExtTimerSupport) == 0) return &s.timer_support_;
+    if (std::strcmp(id, clap::kExtTimerSupport) == 0 && s.offer_timer_support) {
+      return &s.timer_support_;
+    }
     return nullptr;
   };
   host_.request_restart = [](const clap::Host* h) { ++self(h).restart_requests; };
@@ -41,11 +42,15 @@ FakeHost::FakeHost() {
     const FakeHost& s = self(h);
     return std::this_thread::get_id() == s.audio_thread.load() || s.role == ThreadRole::Audio;
   };
-  timer_support_.register_timer = [](const clap::Host*, uint32_t, clap::Id* id) {
+  timer_support_.register_timer = [](const clap::Host* h, uint32_t, clap::Id* id) {
+    ++self(h).timers_registered;
     *id = 1;
     return true;
   };
-  timer_support_.unregister_timer = [](const clap::Host*, clap::Id) { return true; };
+  timer_support_.unregister_timer = [](const clap::Host* h, clap::Id) {
+    ++self(h).timers_unregistered;
+    return true;
+  };
 }
 
 }  // namespace zumbak::testing

@@ -32,10 +32,13 @@ class FakeHost {
   ThreadRole role = ThreadRole::Main;
   std::atomic<std::thread::id> audio_thread{};
   bool offer_thread_check = true;
+  bool offer_timer_support = true;
   std::vector<std::string> extension_queries;
   std::vector<std::string> log_lines;
   int restart_requests = 0;
   int callback_requests = 0;
+  int timers_registered = 0;
+  int timers_unregistered = 0;
 
  private:
   static FakeHost& self(const clap::Host* host);

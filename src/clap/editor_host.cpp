@@ -1,0 +1,63 @@
+#include "clap/editor_host.h"
+
+#include <string>
+
+#include "clap/abi/ext/log.h"
+#include "clap/instance.h"
+#include "clap/param_units.h"
+#include "lib/parameter_set.h"
+#include "lib/parameter_table.h"
+
+namespace zumbak {
+
+ClapEditorContext::ClapEditorContext(ClapInstance& instance) : instance_(instance) {
+  host_params_ = static_cast<const clap::HostParams*>(instance.host().extension(clap::kExtParams));
+  if (host_params_ != nullptr && host_params_->request_flush == nullptr) host_params_ = nullptr;
+  host_gui_ = static_cast<const clap::HostGui*>(instance.host().extension(clap::kExtGui));
+  if (host_gui_ != nullptr && host_gui_->request_resize == nullptr) host_gui_ = nullptr;
+}
+
+void ClapEditorContext::begin_gesture(std::size_t index) {
+  if (index >= kParamCount) return;
+  instance_.gestures().push(GestureOutbox::Kind::Begin, index, 0.0);
+  request_flush();
+}
+
+void ClapEditorContext::set_normalised(std::size_t index, double normalised) {
+  if (index >= kParamCount) return;
+  ParameterSet& params = instance_.params();
+  params.set_normalised(index, normalised);
+  // The host hears the value as stored, in its own units.
+  const double plain = clap_from_normalised(kParams[index], params.normalised(index));
+  instance_.gestures().push(GestureOutbox::Kind::Value, index, plain);
+  request_flush();
+}
+
+void ClapEditorContext::end_gesture(std::size_t index) {
+  if (index >= kParamCount) return;
+  instance_.gestures().push(GestureOutbox::Kind::End, index, 0.0);
+  request_flush();
+}
+
+bool ClapEditorContext::request_resize(uint32_t width, uint32_t height) {
+  return host_gui_ != nullptr && host_gui_->request_resize(instance_.host().host(), width, height);
+}
+
+void ClapEditorContext::request_flush() const {
+  if (host_params_ != nullptr) host_params_->request_flush(instance_.host().host());
+}
+
+void ClapLog::write(LogLevel level, std::string_view target, std::string_view text) {
+  const clap::HostLog* log = instance_.host().log();
+  if (log == nullptr) {
+    fallback_.write(level, target, text);
+    return;
+  }
+  static constexpr clap::LogSeverity kSeverity[] = {clap::kLogDebug, clap::kLogInfo,
+                                                    clap::kLogWarning, clap::kLogError};
+  std::string line = "[";
+  line.append(target).append("] ").append(text);
+  log->log(instance_.host().host(), kSeverity[static_cast<int>(level)], line.c_str());
+}
+
+}  // namespace zumbak

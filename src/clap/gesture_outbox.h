@@ -1,0 +1,48 @@
+#pragma once
+// The editor's parameter gestures on their way to a CLAP host. The panel's
+// gestures (begin, value, end) are queued on the main thread; the next
+// `process` or params `flush` writes them, in order, to its output events as
+// gesture and value events, so that the host records automation and updates
+// its own controls. A fixed ring, so that the audio thread neither allocates
+// nor waits.
+//
+// Threads: one writer, the host's main thread (`push`); one reader at a
+// time, whichever thread runs `process` or `flush` (`drain`), which CLAP
+// never runs at once. When the ring is full (a host that neither processes
+// nor flushes) the newest gesture is dropped; the parameter set already
+// holds its value.
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "clap/abi/events.h"
+
+namespace zumbak {
+
+class GestureOutbox {
+ public:
+  enum class Kind : uint8_t { Begin, Value, End };
+
+  // False when the ring is full.
+  bool push(Kind kind, std::size_t param, double plain_value);
+
+  // Writes every queued gesture to `out`, oldest first; stops, keeping the
+  // rest, when the host's list refuses one.
+  void drain(const clap::OutputEvents* out);
+
+ private:
+  struct Entry {
+    Kind kind;
+    uint16_t param;
+    double plain_value;
+  };
+  static constexpr uint32_t kCapacity = 1024;  // a power of two
+
+  std::array<Entry, kCapacity> ring_{};
+  std::atomic<uint32_t> head_{0};  // next to read; written by the reader
+  std::atomic<uint32_t> tail_{0};  // next to write; written by the writer
+};
+
+}  // namespace zumbak

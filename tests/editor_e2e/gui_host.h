@@ -1,0 +1,94 @@
+#pragma once
+// A CLAP host with an editor window, shaped after what a real Linux host
+// offers: the gui and timer-support extensions, and (unless asked for) no
+// params, log or thread-check extension, so that gestures must come back
+// through process() and log lines go to standard error. One instance of the
+// built Zumbak.clap runs inside it, active and processing; the test is the
+// host's main thread and also plays its audio thread between ticks.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "clap/abi/events.h"
+#include "clap/abi/ext/gui.h"
+#include "clap/abi/ext/log.h"
+#include "clap/abi/ext/params.h"
+#include "clap/abi/ext/timer_support.h"
+#include "clap/abi/host.h"
+#include "clap/abi/plugin.h"
+#include "clap_module.h"
+#include "editor_e2e/x_parent.h"
+
+namespace zumbak::testing {
+
+// A parameter event the plug-in wrote to process()'s output events.
+struct OutEvent {
+  uint16_t type;
+  clap::Id param_id;
+  double value;  // value events only
+};
+
+struct GuiHostOptions {
+  bool offer_log = false;
+  bool offer_params = false;
+  bool accept_resize = true;
+};
+
+class GuiHost {
+ public:
+  GuiHost(const ClapModule& module, GuiHostOptions options = {});
+  ~GuiHost();
+  GuiHost(const GuiHost&) = delete;
+  GuiHost& operator=(const GuiHost&) = delete;
+
+  bool running() const { return plugin_ != nullptr; }
+  const clap::Plugin* plugin() const { return plugin_; }
+  const clap::PluginGui* gui() const { return gui_; }
+
+  // The host's order: create, set_scale(1), set_parent, get_size, show.
+  // The parent window is made at the size the editor reports.
+  bool open_editor();
+  // hide, then destroy; the parent window goes afterwards.
+  void close_editor();
+  XParent* parent() { return parent_.get(); }
+
+  // One host tick: the editor's timer, the host's own X events, and one
+  // audio block whose output events are collected.
+  void tick();
+  std::vector<OutEvent> out_events;
+
+  // The saved state's JSON document (the bytes after the length), and a
+  // document loaded as the host loads a project.
+  std::string saved_state() const;
+  bool load_state(const std::string& document) const;
+  // The editor's size as the plug-in reports it.
+  std::pair<uint32_t, uint32_t> editor_size() const;
+
+  // What the plug-in asked of the host.
+  std::vector<std::string> log_lines;
+  std::vector<std::pair<uint32_t, uint32_t>> resize_requests;
+  int timers_registered = 0;
+  int timers_unregistered = 0;
+  int flush_requests = 0;
+
+ private:
+  static GuiHost& self(const clap::Host* host);
+  void process_block();
+
+  GuiHostOptions options_;
+  clap::Host host_{};
+  clap::HostGui host_gui_{};
+  clap::HostTimerSupport host_timers_{};
+  clap::HostLog host_log_{};
+  clap::HostParams host_params_{};
+  const clap::Plugin* plugin_ = nullptr;
+  const clap::PluginGui* gui_ = nullptr;
+  const clap::PluginTimerSupport* timer_ = nullptr;
+  clap::Id timer_id_ = clap::kInvalidId;
+  std::unique_ptr<XParent> parent_;
+};
+
+}  // namespace zumbak::testing
