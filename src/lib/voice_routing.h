@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "voices/metallic.h"
+
 namespace zumbak::routing {
 
 inline constexpr uint8_t kOpenHat = 14;
@@ -18,7 +20,7 @@ inline constexpr uint8_t kClosedHat = 15;
 inline constexpr std::size_t kClosedHatInstrument = 10;
 
 // The closed hi-hat chokes the open one with this time constant.
-inline constexpr float kChokeSeconds = 0.005f;
+inline constexpr float kChokeSeconds = kHiHatTable.choke_s;
 
 struct RowVoices {
   uint8_t plain;      // the row's own sound

@@ -4,6 +4,8 @@
 // constant. Maracas: an 80 ms burst of noise through two 5000 Hz high-pass
 // sections under an 8 ms decay.
 
+#include "voices/clap_maracas.h"
+
 #include "voices/plain_steps.h"
 #include "voices/recipe.h"
 #include "voices/timing.h"
@@ -13,23 +15,27 @@ namespace {
 
 void set_up_hand_clap(DrumVoice& v, const VoiceKnobs&) {
   const float rate = v.sample_rate;
-  v.env_a = {1.1f * v.level, 0.0f, time_coef(0.003f, rate)};
-  v.env_b = {0.0f, 0.0f, time_coef(0.04f, rate)};
-  v.filter_1.design(FilterType::BandPass, 1000.0f, 1.2f, rate);
-  v.length = samples(0.4f, rate);
+  const HandClapTable& t = kHandClapTable;
+  v.env_a = {t.strike_gain * v.level, 0.0f, time_coef(t.strike_tau_s, rate)};
+  v.env_b = {0.0f, 0.0f, time_coef(t.tail_tau_s, rate)};
+  v.filter_1.design(FilterType::BandPass, t.band_hz, t.band_q, rate);
+  v.length = samples(t.length_s, rate);
 }
 
 float hand_clap(DrumVoice& v) {
+  const HandClapTable& t = kHandClapTable;
   const uint32_t p = v.position;
-  const uint32_t strike_4 = samples(0.03f, v.sample_rate);  // also where the tail stops rising
-  if (p == samples(0.01f, v.sample_rate) || p == samples(0.02f, v.sample_rate) || p == strike_4)
-    v.env_a.value = 1.1f * v.level;
+  const uint32_t strike_4 =
+      samples(t.strikes_s[2], v.sample_rate);  // also where the tail stops rising
+  if (p == samples(t.strikes_s[0], v.sample_rate) || p == samples(t.strikes_s[1], v.sample_rate) ||
+      p == strike_4)
+    v.env_a.value = t.strike_gain * v.level;
   float tail;
   if (p < strike_4) {
     // The rising tail; env_b waits.
-    tail = (v.level * 0.2f) * static_cast<float>(p) / static_cast<float>(strike_4);
+    tail = (v.level * t.tail_gain) * static_cast<float>(p) / static_cast<float>(strike_4);
   } else {
-    if (p == strike_4) v.env_b.value = 0.2f * v.level;
+    if (p == strike_4) v.env_b.value = t.tail_gain * v.level;
     tail = v.env_b.next();
   }
   const float y = v.filter_1.process(noise(v));
@@ -39,10 +45,11 @@ float hand_clap(DrumVoice& v) {
 
 void set_up_maracas(DrumVoice& v, const VoiceKnobs&) {
   const float rate = v.sample_rate;
-  v.env_a = {0.3f * v.level, 0.0f, time_coef(0.008f, rate)};
-  v.filter_1.design(FilterType::HighPass, 5000.0f, 0.0f, rate);
+  const MaracasTable& t = kMaracasTable;
+  v.env_a = {t.gain * v.level, 0.0f, time_coef(t.tau_s, rate)};
+  v.filter_1.design(FilterType::HighPass, t.high_pass_hz, 0.0f, rate);
   v.filter_2 = v.filter_1;
-  v.length = samples(0.08f, rate);
+  v.length = samples(t.length_s, rate);
 }
 
 float maracas(DrumVoice& v) {

@@ -11,18 +11,17 @@
 //     high-pass, decaying over 0.035 x 2^(2 x decay) s (open) or 12 ms
 //     (closed).
 
+#include "voices/metallic.h"
+
 #include <array>
 
 #include "voices/attack_ramp.h"
-#include "voices/float_math.h"
 #include "voices/plain_steps.h"
 #include "voices/recipe.h"
 #include "voices/timing.h"
 
 namespace zumbak {
 namespace {
-
-constexpr std::array<float, 6> kMetalHz{205.3f, 304.4f, 369.6f, 522.7f, 540.0f, 800.0f};
 
 // The common end of every metallic set-up: six random phases from the voice's
 // own generator, drawn in order, even where fewer oscillators sound.
@@ -51,18 +50,19 @@ float faded_bank(DrumVoice& v) {
 void set_up_cow_bell(DrumVoice& v, const VoiceKnobs&) {
   const float rate = v.sample_rate;
   const float L = v.level;
-  v.osc_hz[0] = 540.0f;
-  v.osc_hz[1] = 800.0f;
-  v.env_a = {0.6f * L, 0.18f * L, time_coef(0.004f, rate)};
-  v.filter_1.design(FilterType::BandPass, 800.0f, 1.5f, rate);
-  v.length = samples(0.6f, rate);
+  const CowBellTable& t = kCowBellTable;
+  v.osc_hz[0] = t.hz[0];
+  v.osc_hz[1] = t.hz[1];
+  v.env_a = {t.gain * L, t.hold_gain * L, time_coef(t.attack_tau_s, rate)};
+  v.filter_1.design(FilterType::BandPass, t.band_hz, t.band_q, rate);
+  v.length = samples(t.length_s, rate);
   draw_phases(v);
 }
 
 float cow_bell(DrumVoice& v) {
-  if (v.position == samples(0.015f, v.sample_rate)) {
+  if (v.position == samples(kCowBellTable.segment_s, v.sample_rate)) {
     v.env_a.target = 0.0f;
-    v.env_a.coef = time_coef(0.07f, v.sample_rate);
+    v.env_a.coef = time_coef(kCowBellTable.decay_tau_s, v.sample_rate);
   }
   const float y = v.filter_1.process(faded_bank<2>(v));
   return y * v.env_a.next();
@@ -70,14 +70,15 @@ float cow_bell(DrumVoice& v) {
 
 void set_up_cymbal(DrumVoice& v, const VoiceKnobs& knobs) {
   const float rate = v.sample_rate;
-  const float decay_s = 0.11f * pow_f(3.5f, knobs.decay);
-  const float gain = v.level * 3.6f;
+  const CymbalTable& t = kCymbalTable;
+  const float decay_s = cymbal_decay_s(knobs.decay);
+  const float gain = v.level * t.gain;
   v.env_a = {(1.0f - knobs.tone) * gain, 0.0f, time_coef(decay_s, rate)};
-  v.env_b = {gain * knobs.tone, 0.0f, time_coef(0.5f * decay_s, rate)};
-  v.filter_1.design(FilterType::HighPass, 3000.0f, 0.0f, rate);
-  v.filter_2.design(FilterType::BandPass, 3500.0f, 1.0f, rate);
-  v.filter_3.design(FilterType::HighPass, 7000.0f, 0.0f, rate);
-  v.length = samples(8.0f * decay_s, rate);
+  v.env_b = {gain * knobs.tone, 0.0f, time_coef(t.high_band_share * decay_s, rate)};
+  v.filter_1.design(FilterType::HighPass, t.high_pass_hz, 0.0f, rate);
+  v.filter_2.design(FilterType::BandPass, t.band_hz, t.band_q, rate);
+  v.filter_3.design(FilterType::HighPass, t.high_band_hz, 0.0f, rate);
+  v.length = samples(t.length_taus * decay_s, rate);
   set_metal_bank(v);
 }
 
@@ -90,11 +91,12 @@ float cymbal(DrumVoice& v) {
 
 void set_up_hi_hat(DrumVoice& v, const VoiceKnobs& knobs) {
   const float rate = v.sample_rate;
-  const float decay_s = v.kind == VoiceKind::OH ? 0.035f * pow_f(2.0f, 2.0f * knobs.decay) : 0.012f;
-  v.env_a = {3.0f * v.level, 0.0f, time_coef(decay_s, rate)};
-  v.filter_1.design(FilterType::BandPass, 10000.0f, 1.0f, rate);
-  v.filter_2.design(FilterType::HighPass, 7000.0f, 0.0f, rate);
-  v.length = samples(8.0f * decay_s, rate);
+  const HiHatTable& t = kHiHatTable;
+  const float decay_s = v.kind == VoiceKind::OH ? open_hat_decay_s(knobs.decay) : t.closed_decay_s;
+  v.env_a = {t.gain * v.level, 0.0f, time_coef(decay_s, rate)};
+  v.filter_1.design(FilterType::BandPass, t.band_hz, t.band_q, rate);
+  v.filter_2.design(FilterType::HighPass, t.high_pass_hz, 0.0f, rate);
+  v.length = samples(t.length_taus * decay_s, rate);
   set_metal_bank(v);
 }
 

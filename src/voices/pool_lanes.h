@@ -9,6 +9,8 @@
 
 #include "voices/drum_voice.h"
 #include "voices/lanes.h"
+#include "voices/rim_claves.h"
+#include "voices/snare_drum.h"
 
 namespace zumbak::pool {
 
@@ -36,9 +38,18 @@ struct SineLane {
   float fixed_hz;
 };
 inline constexpr std::array<SineLane, 12> kSineLanes{{
-    {K::BD, 0, 0.0f}, {K::SD, 0, 238.0f}, {K::SD, 1, 476.0f}, {K::RS, 0, 455.0f},  //
-    {K::RS, 1, 1667.0f}, {K::CL, 0, 2500.0f}, {K::LT, 0, 0.0f}, {K::MT, 0, 0.0f},   //
-    {K::HT, 0, 0.0f}, {K::LC, 0, 0.0f}, {K::MC, 0, 0.0f}, {K::HC, 0, 0.0f},         //
+    {K::BD, 0, 0.0f},                     //
+    {K::SD, 0, kSnareDrumTable.low_hz},   //
+    {K::SD, 1, kSnareDrumTable.high_hz},  //
+    {K::RS, 0, kRimShotTable.low_hz},     //
+    {K::RS, 1, kRimShotTable.high_hz},    //
+    {K::CL, 0, kClavesTable.hz},          //
+    {K::LT, 0, 0.0f},                     //
+    {K::MT, 0, 0.0f},                     //
+    {K::HT, 0, 0.0f},                     //
+    {K::LC, 0, 0.0f},                     //
+    {K::MC, 0, 0.0f},                     //
+    {K::HC, 0, 0.0f},                     //
 }};
 
 // Filter sections: which voice, which of filter_1 (1), filter_2 (2),

@@ -8,9 +8,12 @@
 #include <utility>
 
 #include "voices/attack_ramp.h"
+#include "voices/bass_drum.h"
+#include "voices/clap_maracas.h"
 #include "voices/fixed_sines.h"
 #include "voices/float_math.h"
 #include "voices/lane_passes.h"
+#include "voices/metallic.h"
 #include "voices/square_bank.h"
 #include "voices/square_bank_fast.h"
 #include "voices/timing.h"
@@ -139,6 +142,10 @@ template <class F>
 
 using Marks = PoolMarks;
 
+static_assert(
+    kBassDrumTable.click_s == kHandClapTable.strikes_s[0],
+    "the bass drum's click ends where the clap's second strike falls: one mark serves both");
+
 uint32_t until(uint32_t mark, uint32_t position) { return position < mark ? mark - position : kNever; }
 
 // What a recipe does at fixed positions, before the sample there. Returns the
@@ -149,13 +156,14 @@ uint32_t at_position(DrumVoice& v, const Marks& m) {
     case K::BD:
       return until(m.tenth, p);
     case K::CP:
-      if (p == m.tenth || p == m.twentieth || p == m.thirtieth) v.env_a.value = 1.1f * v.level;
-      if (p == m.thirtieth) v.env_b.value = 0.2f * v.level;
+      if (p == m.tenth || p == m.twentieth || p == m.thirtieth)
+        v.env_a.value = kHandClapTable.strike_gain * v.level;
+      if (p == m.thirtieth) v.env_b.value = kHandClapTable.tail_gain * v.level;
       return std::min({until(m.tenth, p), until(m.twentieth, p), until(m.thirtieth, p)});
     case K::CB:
       if (p == m.bell_segment) {
         v.env_a.target = 0.0f;
-        v.env_a.coef = time_coef(0.07f, v.sample_rate);
+        v.env_a.coef = time_coef(kCowBellTable.decay_tau_s, v.sample_rate);
       }
       return until(m.bell_segment, p);
     default:
@@ -658,7 +666,8 @@ template <KernelSet kSet>
         if (p < m.thirtieth) {
           // The tail rises linearly over the first 30 ms.
           for (uint32_t j = 0; j < k; ++j) {
-            const float tail = (v.level * 0.2f) * static_cast<float>(p + j) / static_cast<float>(m.thirtieth);
+            const float tail = (v.level * kHandClapTable.tail_gain) * static_cast<float>(p + j) /
+                               static_cast<float>(m.thirtieth);
             sum[j] += (tail + gain(j, a)) * out1(j, f);
           }
         } else {
@@ -730,10 +739,10 @@ uint32_t render_pass(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active
 
 PoolMarks::PoolMarks(float rate)
     : quiet(samples(0.04f, rate)),
-      tenth(samples(0.01f, rate)),
-      twentieth(samples(0.02f, rate)),
-      thirtieth(samples(0.03f, rate)),
-      bell_segment(samples(0.015f, rate)) {}
+      tenth(samples(kBassDrumTable.click_s, rate)),
+      twentieth(samples(kHandClapTable.strikes_s[1], rate)),
+      thirtieth(samples(kHandClapTable.strikes_s[2], rate)),
+      bell_segment(samples(kCowBellTable.segment_s, rate)) {}
 
 void ResidentLanes::clear() {
   env = {};

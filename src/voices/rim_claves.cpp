@@ -2,6 +2,8 @@
 // 300 Hz high-pass, for 50 ms. Claves: one 2500 Hz sine with a 15 ms decay,
 // for 120 ms. Both start with a sample of exactly 0 (phase 0).
 
+#include "voices/rim_claves.h"
+
 #include "voices/plain_steps.h"
 #include "voices/recipe.h"
 #include "voices/timing.h"
@@ -11,26 +13,27 @@ namespace {
 
 void set_up_rim_shot(DrumVoice& v, const VoiceKnobs&) {
   const float rate = v.sample_rate;
-  v.env_a = {0.25f * v.level, 0.0f, time_coef(0.006f, rate)};
-  v.filter_1.design(FilterType::HighPass, 300.0f, 0.0f, rate);
-  v.length = samples(0.05f, rate);
+  const RimShotTable& t = kRimShotTable;
+  v.env_a = {t.gain * v.level, 0.0f, time_coef(t.tau_s, rate)};
+  v.filter_1.design(FilterType::HighPass, t.high_pass_hz, 0.0f, rate);
+  v.length = samples(t.length_s, rate);
 }
 
 float rim_shot(DrumVoice& v) {
   const float e = v.env_a.next();
-  const float low = fixed_sine(v, 0, 455.0f);
-  const float high = fixed_sine(v, 1, 1667.0f);
+  const float low = fixed_sine(v, 0, kRimShotTable.low_hz);
+  const float high = fixed_sine(v, 1, kRimShotTable.high_hz);
   return v.filter_1.process((low + high) * e);
 }
 
 void set_up_claves(DrumVoice& v, const VoiceKnobs&) {
   const float rate = v.sample_rate;
-  v.env_a = {0.45f * v.level, 0.0f, time_coef(0.015f, rate)};
-  v.length = samples(0.12f, rate);
+  v.env_a = {kClavesTable.gain * v.level, 0.0f, time_coef(kClavesTable.tau_s, rate)};
+  v.length = samples(kClavesTable.length_s, rate);
 }
 
 float claves(DrumVoice& v) {
-  const float s = fixed_sine(v, 0, 2500.0f);
+  const float s = fixed_sine(v, 0, kClavesTable.hz);
   return s * v.env_a.next();
 }
 

@@ -2,6 +2,8 @@
 // from the low one to the high one), plus noise through a 1800 Hz high-pass
 // for the snares, as loud as snappy says. Each part decays on its own.
 
+#include "voices/snare_drum.h"
+
 #include "voices/plain_steps.h"
 #include "voices/recipe.h"
 #include "voices/timing.h"
@@ -12,19 +14,20 @@ namespace {
 void set_up(DrumVoice& v, const VoiceKnobs& knobs) {
   const float rate = v.sample_rate;
   const float L = v.level;
-  const float t = 0.8f * knobs.tone;
-  const float body = 0.3f * L;
-  v.env_a = {(1.0f - t) * body, 0.0f, time_coef(0.04f, rate)};
-  v.env_b = {(t + 0.2f) * body, 0.0f, time_coef(0.03f, rate)};
-  v.env_c = {0.25f * L * knobs.snappy, 0.0f, time_coef(0.05f, rate)};
-  v.filter_1.design(FilterType::HighPass, 1800.0f, 0.0f, rate);
-  v.length = samples(0.4f, rate);
+  const SnareDrumTable& table = kSnareDrumTable;
+  const float t = table.tone_share * knobs.tone;
+  const float body = table.body_gain * L;
+  v.env_a = {(1.0f - t) * body, 0.0f, time_coef(table.low_tau_s, rate)};
+  v.env_b = {(t + table.high_floor) * body, 0.0f, time_coef(table.high_tau_s, rate)};
+  v.env_c = {table.snares_gain * L * knobs.snappy, 0.0f, time_coef(table.snares_tau_s, rate)};
+  v.filter_1.design(FilterType::HighPass, table.high_pass_hz, 0.0f, rate);
+  v.length = samples(table.length_s, rate);
 }
 
 float sample(DrumVoice& v) {
   const float ea = v.env_a.next();
-  const float s0 = fixed_sine(v, 0, 238.0f) * ea;
-  const float s1 = fixed_sine(v, 1, 476.0f);
+  const float s0 = fixed_sine(v, 0, kSnareDrumTable.low_hz) * ea;
+  const float s1 = fixed_sine(v, 1, kSnareDrumTable.high_hz);
   const float eb = v.env_b.next();
   const float body = s1 * eb + s0;
   // The noise and its filter run every sample, even at snappy 0.

@@ -1,0 +1,47 @@
+#pragma once
+
+// The hand clap's and the maracas' constants, read by their recipes
+// (clap_maracas.cpp), the pool renderer and the panel's constants check.
+
+#include <array>
+
+namespace zumbak {
+
+struct HandClapTable {
+  float strike_gain;  // x L, at each strike
+  float strike_tau_s;
+  // The strikes after the first; the last also ends the tail's rise.
+  std::array<float, 3> strikes_s;
+  float tail_gain;  // x L: where the tail's rise ends
+  float tail_tau_s;
+  float band_hz;
+  float band_q;
+  float length_s;
+};
+
+inline constexpr HandClapTable kHandClapTable{
+    .strike_gain = 1.1f,
+    .strike_tau_s = 0.003f,
+    .strikes_s = {0.01f, 0.02f, 0.03f},
+    .tail_gain = 0.2f,
+    .tail_tau_s = 0.04f,
+    .band_hz = 1000.0f,
+    .band_q = 1.2f,
+    .length_s = 0.4f,
+};
+
+struct MaracasTable {
+  float gain;  // x L
+  float tau_s;
+  float high_pass_hz;  // both sections
+  float length_s;
+};
+
+inline constexpr MaracasTable kMaracasTable{
+    .gain = 0.3f,
+    .tau_s = 0.008f,
+    .high_pass_hz = 5000.0f,
+    .length_s = 0.08f,
+};
+
+}  // namespace zumbak

@@ -1,0 +1,40 @@
+#pragma once
+
+// The rim shot's and the claves' constants, read by their recipes
+// (rim_claves.cpp), the pool renderer and the panel's constants check.
+
+namespace zumbak {
+
+struct RimShotTable {
+  float low_hz;
+  float high_hz;
+  float gain;  // x L
+  float tau_s;
+  float high_pass_hz;
+  float length_s;
+};
+
+inline constexpr RimShotTable kRimShotTable{
+    .low_hz = 455.0f,
+    .high_hz = 1667.0f,
+    .gain = 0.25f,
+    .tau_s = 0.006f,
+    .high_pass_hz = 300.0f,
+    .length_s = 0.05f,
+};
+
+struct ClavesTable {
+  float hz;
+  float gain;  // x L
+  float tau_s;
+  float length_s;
+};
+
+inline constexpr ClavesTable kClavesTable{
+    .hz = 2500.0f,
+    .gain = 0.45f,
+    .tau_s = 0.015f,
+    .length_s = 0.12f,
+};
+
+}  // namespace zumbak

@@ -1,0 +1,36 @@
+#pragma once
+
+// The snare drum's constants, read by its recipe (snare_drum.cpp), the pool
+// renderer and the panel's constants check.
+
+namespace zumbak {
+
+struct SnareDrumTable {
+  float low_hz;  // the body's two sines
+  float high_hz;
+  float body_gain;   // x L, shared by the two sines as tone says
+  float tone_share;  // tone x this moves from the low sine to the high one
+  float high_floor;  // the high sine's share at tone 0
+  float low_tau_s;
+  float high_tau_s;
+  float snares_gain;  // x L x snappy
+  float snares_tau_s;
+  float high_pass_hz;  // the snares' filter
+  float length_s;
+};
+
+inline constexpr SnareDrumTable kSnareDrumTable{
+    .low_hz = 238.0f,
+    .high_hz = 476.0f,
+    .body_gain = 0.3f,
+    .tone_share = 0.8f,
+    .high_floor = 0.2f,
+    .low_tau_s = 0.04f,
+    .high_tau_s = 0.03f,
+    .snares_gain = 0.25f,
+    .snares_tau_s = 0.05f,
+    .high_pass_hz = 1800.0f,
+    .length_s = 0.4f,
+};
+
+}  // namespace zumbak
