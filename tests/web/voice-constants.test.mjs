@@ -1,0 +1,85 @@
+// The preview recipes share every frequency, time, gain and band-pass Q with the plug-in's
+// voices: a preview hit of each sound, at level 1 and the other knobs at 0.5, must use each
+// constant that fixtures/voice-constants.json lists for it. That file is written from the
+// voices' C++ tables by zumbak-voice-constants, and the C++ tests hold it to them, so neither
+// side can drift from the other unnoticed.
+
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { after, before, test } from 'node:test';
+import { openPanel, startBrowser } from './harness.mjs';
+
+const CONSTANTS = JSON.parse(readFileSync(new URL('./fixtures/voice-constants.json', import.meta.url), 'utf8'));
+
+// The C++ values are single precision; the preview's are doubles.
+const RELATIVE = 1e-5;
+
+let env;
+let page;
+
+/**
+ * Records every number the preview hands the audio graph: parameter values and automation
+ * (values, times and time constants) and the sources' start and stop times.
+ */
+function installRecorder() {
+  const numbers = [];
+  const keep = (args) => {
+    for (const x of args) if (typeof x === 'number') numbers.push(x);
+  };
+  const param = AudioParam.prototype;
+  for (const method of ['setValueAtTime', 'linearRampToValueAtTime', 'exponentialRampToValueAtTime', 'setTargetAtTime']) {
+    const original = param[method];
+    param[method] = function (...args) {
+      keep(args);
+      return original.apply(this, args);
+    };
+  }
+  const value = Object.getOwnPropertyDescriptor(param, 'value');
+  Object.defineProperty(param, 'value', {
+    ...value,
+    set(x) {
+      keep([x]);
+      value.set.call(this, x);
+    },
+  });
+  const source = AudioScheduledSourceNode.prototype;
+  for (const method of ['start', 'stop']) {
+    const original = source[method];
+    source[method] = function (...args) {
+      keep(args);
+      return original.apply(this, args);
+    };
+  }
+  Object.defineProperty(window, 'recorded', { value: { take: () => numbers.splice(0) } });
+}
+
+before(async () => {
+  env = await startBrowser();
+  page = await openPanel(env, { init: installRecorder });
+});
+after(async () => {
+  assert.deepEqual(page.errors, []);
+  await env?.close();
+});
+
+test('every sound of the plug-in has its constants listed', () => {
+  assert.deepEqual(Object.keys(CONSTANTS).sort(), ['BD', 'CB', 'CH', 'CL', 'CP', 'CY', 'HC', 'HT', 'LC', 'LT', 'MA', 'MC', 'MT', 'OH', 'RS', 'SD'].sort());
+});
+
+test("each preview recipe uses the plug-in's constants", async () => {
+  const missing = [];
+  for (const [voice, kinds] of Object.entries(CONSTANTS)) {
+    const used = await page.evaluate(async (voice) => {
+      window.recorded.take();
+      await zumbak.render([{ voice, time: 0 }], 0.01);
+      return window.recorded.take();
+    }, voice);
+    for (const [kind, values] of Object.entries(kinds)) {
+      for (const expected of values) {
+        const found = used.some((x) => Math.abs(x - expected) <= RELATIVE * Math.abs(expected));
+        if (!found) missing.push(`${voice} ${kind} ${expected}`);
+      }
+    }
+  }
+  assert.deepEqual(missing, [], 'constants the preview does not use');
+});
