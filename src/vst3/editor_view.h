@@ -1,10 +1,10 @@
 #pragma once
 // Where the editor's view is made: createView("editor") hands the host what
-// this returns, with one reference that the host releases; null means the
-// plug-in shows no editor. The view reaches the parameter set, the playing
-// step and the gesture path (`editor_context()`) through the plug-in.
+// this returns (an `EditorPlugView` over the platform's web view), with one
+// reference that the host releases; null only when memory runs out. The view
+// reaches the parameter set, the playing step and the gesture path
+// (`editor_context()`) through the plug-in, which it keeps alive.
 // Main thread only.
-// The view itself is being built on branch `vst3-view`.
 
 #include "vst3/abi/view.h"
 

@@ -1,0 +1,88 @@
+#pragma once
+// The editor as a VST3 host embeds it: an IPlugView for the X11 embed-window
+// platform type that opens the panel editor into the host's window on
+// attached() and closes it on removed(). While it is open, a timer from the
+// host's IRunLoop (queried from the IPlugFrame) pumps the web view, and the
+// panel's "size" command reaches the host as IPlugFrame::resizeView.
+//
+// Threads and life: every call but onTimer comes from the host's main
+// thread. Some hosts fire the run loop's timer on another thread; the timer
+// (`ViewTimer`) then skips the tick, since the web view belongs to the thread
+// that attached it. Hosts may never call removed(), not even when they drop
+// the plug-in, so the destructor closes whatever is still open. The view
+// holds a reference to the plug-in instance (`owner`) for its whole life, so
+// a host that releases the controller first keeps nothing dangling; the
+// frame is not referenced (hosts clear it with setFrame(nullptr)), the run
+// loop is, from attached() until the editor closes.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "editor/panel_editor.h"
+#include "vst3/abi/view.h"
+#include "vst3/ref_counted.h"
+
+namespace zumbak::vst3 {
+
+class ViewContext;
+class ViewTimer;
+
+class EditorPlugView final : public RefCounted<EditorPlugView, IPlugView> {
+ public:
+  // How often the host's timer pumps the web view.
+  static constexpr TimerInterval kPumpMilliseconds = 16;
+
+  // Made with one reference, which createView hands to the host. `gestures`
+  // belongs to `owner`, which the view keeps alive with a reference.
+  EditorPlugView(FUnknown& owner, EditorContext& gestures, std::shared_ptr<ParameterSet> params,
+                 std::shared_ptr<std::atomic<int32_t>> playing_step, WebViewFactory make_view,
+                 LogSink& log);
+  EditorPlugView(const EditorPlugView&) = delete;
+  EditorPlugView& operator=(const EditorPlugView&) = delete;
+
+  // IPlugView
+  tresult isPlatformTypeSupported(FIDString type) override;
+  tresult attached(void* parent, FIDString type) override;
+  tresult removed() override;
+  tresult onWheel(float distance) override;
+  tresult onKeyDown(char16 key, int16_t key_code, int16_t modifiers) override;
+  tresult onKeyUp(char16 key, int16_t key_code, int16_t modifiers) override;
+  tresult getSize(ViewRect* size) override;
+  tresult onSize(ViewRect* new_size) override;
+  tresult onFocus(TBool state) override;
+  tresult setFrame(IPlugFrame* frame) override;
+  tresult canResize() override;
+  tresult checkSizeConstraint(ViewRect* rect) override;
+
+  // The host's timer tick, on the thread that attached the view.
+  void pump();
+  // The panel's resize request: true when the host accepted the new size.
+  bool request_host_resize(uint32_t width, uint32_t height);
+  EditorContext& gestures() { return gestures_; }
+
+ private:
+  // Freed through release only.
+  friend RefCounted;
+  ~EditorPlugView();
+
+  void start_timer();
+  void stop_timer();
+  void close();
+
+  FUnknown& owner_;
+  EditorContext& gestures_;
+  std::shared_ptr<ParameterSet> params_;
+  PanelEditor editor_;
+  WebViewFactory make_view_;
+  LogSink& log_;
+
+  IPlugFrame* frame_ = nullptr;
+  IRunLoop* run_loop_ = nullptr;  // with a reference while the timer runs
+  ViewTimer* timer_ = nullptr;    // likewise
+  std::shared_ptr<ViewContext> context_;
+  std::optional<EditorHandle> handle_;  // set from attached() to close
+};
+
+}  // namespace zumbak::vst3

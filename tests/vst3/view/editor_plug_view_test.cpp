@@ -1,0 +1,350 @@
+// The VST3 editor view over a fake web view, driven as a host drives it: a
+// frame with a run loop whose timer pumps the view, the panel's commands
+// arriving inside that pump, and the plug-in's gesture path through a
+// recording IComponentHandler.
+
+#include "vst3/editor_plug_view.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "editor/fakes.h"
+#include "fake_frame.h"
+#include "vst3/editor_gestures.h"
+
+namespace zumbak::testing {
+namespace {
+
+using namespace vst3;
+
+constexpr int32_t kLargest = std::numeric_limits<int32_t>::max();
+
+struct RecordedLog final : LogSink {
+  std::vector<std::string> lines;
+  void write(LogLevel, std::string_view target, std::string_view text) override {
+    lines.push_back(std::string(target) + " " + std::string(text));
+  }
+};
+
+// The plug-in instance the view keeps alive.
+class Owner final : public Counted<FUnknown> {
+ public:
+  tresult queryInterface(const TUID, void** obj) override {
+    *obj = nullptr;
+    return kNoInterface;
+  }
+};
+
+class RecordingHandler final : public Counted<IComponentHandler> {
+ public:
+  tresult queryInterface(const TUID, void** obj) override {
+    *obj = nullptr;
+    return kNoInterface;
+  }
+  tresult beginEdit(ParamID id) override { return note("begin", id); }
+  tresult performEdit(ParamID id, ParamValue v) override { return note("perform", id, v); }
+  tresult endEdit(ParamID id) override { return note("end", id); }
+  tresult restartComponent(int32_t) override { return kResultOk; }
+
+  std::vector<std::string> calls;
+
+ private:
+  tresult note(const char* what, ParamID id, ParamValue v = -1) {
+    std::string call = what;
+    call += ' ';
+    call += std::to_string(id);
+    if (v >= 0) {
+      call += ' ';
+      call += std::to_string(v);
+    }
+    calls.push_back(call);
+    return kResultOk;
+  }
+};
+
+class EditorPlugViewTest : public ::testing::Test {
+ protected:
+  ~EditorPlugViewTest() override {
+    if (view != nullptr) view->release();
+  }
+
+  IPlugView* make_view(std::string failure = {}) {
+    return new EditorPlugView(owner, gestures, params, step, fake_view_factory(events, failure),
+                              log);
+  }
+
+  tresult attach() { return view->attached(kParent, kPlatformTypeX11EmbedWindowID); }
+
+  // The page posts `text` while the host's timer pumps the view.
+  void post_from_page(std::string text) {
+    events->on_pump = [this, text] {
+      if (events->live != nullptr) events->live->settings.message_handler(text);
+    };
+    frame.run_loop.tick();
+    events->on_pump = nullptr;
+  }
+
+  ViewRect size() {
+    ViewRect r{-1, -1, -1, -1};
+    EXPECT_EQ(view->getSize(&r), kResultOk);
+    return r;
+  }
+
+  void* const kParent = reinterpret_cast<void*>(uintptr_t{0x2a00007});
+  std::shared_ptr<ParameterSet> params = std::make_shared<ParameterSet>();
+  std::shared_ptr<std::atomic<int32_t>> step = std::make_shared<std::atomic<int32_t>>(-1);
+  std::shared_ptr<ViewEvents> events = std::make_shared<ViewEvents>();
+  RecordedLog log;
+  Owner owner;
+  RecordingHandler handler;
+  EditorGestures gestures{params};
+  FakeFrame frame;
+  IPlugView* view = make_view();
+};
+
+TEST_F(EditorPlugViewTest, EmbedsOnlyIntoAnX11WindowAndOnlyOnce) {
+  const struct {
+    const char* type;
+    tresult answer;
+  } types[] = {
+      {"X11EmbedWindowID", kResultTrue},
+      {"x11embedwindowid", kResultFalse},
+      {"HWND", kResultFalse},
+      {"NSView", kResultFalse},
+      {"", kResultFalse},
+      {nullptr, kResultFalse},
+  };
+  for (const auto& t : types) {
+    EXPECT_EQ(view->isPlatformTypeSupported(t.type), t.answer) << (t.type ? t.type : "null");
+  }
+
+  EXPECT_EQ(view->attached(kParent, "HWND"), kResultFalse);
+  EXPECT_EQ(view->attached(nullptr, kPlatformTypeX11EmbedWindowID), kInvalidArgument);
+  EXPECT_EQ(view->removed(), kResultFalse);  // nothing attached
+  EXPECT_EQ(events->made, 0);
+
+  EXPECT_EQ(attach(), kResultOk);
+  EXPECT_EQ(attach(), kResultFalse);  // already open
+  EXPECT_EQ(events->made, 1);
+  EXPECT_EQ(view->removed(), kResultOk);
+  EXPECT_EQ(events->released, 1);
+
+  // The web view takes its own input; the host keeps what it offers.
+  EXPECT_EQ(view->onKeyDown(u'a', 0, 0), kResultFalse);
+  EXPECT_EQ(view->onKeyUp(u'a', 0, 0), kResultFalse);
+  EXPECT_EQ(view->onWheel(1.0f), kResultFalse);
+  EXPECT_EQ(view->onFocus(1), kResultOk);
+  EXPECT_EQ(view->canResize(), kResultTrue);
+}
+
+TEST_F(EditorPlugViewTest, AnswersOnlyItsOwnInterfaces) {
+  void* out = nullptr;
+  EXPECT_EQ(view->queryInterface(IPlugView::iid.data(), &out), kResultOk);
+  EXPECT_EQ(out, view);
+  EXPECT_EQ(view->queryInterface(FUnknown::iid.data(), &out), kResultOk);
+  EXPECT_EQ(out, view);
+  EXPECT_EQ(view->queryInterface(IPlugFrame::iid.data(), &out), kNoInterface);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(view->queryInterface(IPlugView::iid.data(), nullptr), kInvalidArgument);
+  EXPECT_EQ(view->release(), 2u);
+  EXPECT_EQ(view->release(), 1u);
+}
+
+TEST_F(EditorPlugViewTest, ReportsTheEditorWidthAndNineSixteenthsOfIt) {
+  const struct {
+    uint32_t width;
+    ViewRect reported;
+  } cases[] = {
+      {960, {0, 0, 960, 540}},
+      {1000, {0, 0, 1000, 562}},
+      {100, {0, 0, 100, 56}},                     // a restored width, not clamped
+      {4000000000u, {0, 0, kLargest, kLargest}},  // beyond what a host's rectangle holds
+  };
+  for (const auto& c : cases) {
+    params->editor_width().store(c.width);
+    EXPECT_EQ(size(), c.reported) << c.width;
+  }
+  EXPECT_EQ(view->getSize(nullptr), kInvalidArgument);
+}
+
+TEST_F(EditorPlugViewTest, ConstrainsAHostsSizeToThePanelsWidthsAndProportions) {
+  const struct {
+    ViewRect asked, constrained;
+  } cases[] = {
+      {{0, 0, 800, 100}, {0, 0, 800, 450}},
+      {{0, 0, 1001, 9999}, {0, 0, 1001, 563}},
+      {{0, 0, 100, 100}, {0, 0, 640, 360}},
+      {{0, 0, 5000, 10}, {0, 0, 1920, 1080}},
+      {{0, 0, -20, -20}, {0, 0, 640, 360}},
+      {{30, 40, 830, 0}, {30, 40, 830, 490}},
+      {{kLargest - 10, 0, kLargest, 0}, {kLargest - 10, 0, kLargest, 360}},
+  };
+  for (auto c : cases) {
+    EXPECT_EQ(view->checkSizeConstraint(&c.asked), kResultTrue);
+    EXPECT_EQ(c.asked, c.constrained);
+  }
+  EXPECT_EQ(view->checkSizeConstraint(nullptr), kInvalidArgument);
+}
+
+TEST_F(EditorPlugViewTest, TheHostsTimerPumpsTheOpenViewUntilItIsRemoved) {
+  view->setFrame(&frame);
+  ASSERT_EQ(attach(), kResultOk);
+  ASSERT_EQ(frame.run_loop.timers.size(), 1u);
+  EXPECT_EQ(frame.run_loop.intervals[0], EditorPlugView::kPumpMilliseconds);
+  EXPECT_EQ(frame.run_loop.refs, 2u);  // the view holds the run loop while open
+  frame.run_loop.tick();
+  frame.run_loop.tick();
+  EXPECT_EQ(events->pumps, 2);
+
+  // A host that keeps the handler and fires it once more after removal.
+  ITimerHandler* late = frame.run_loop.timers[0];
+  late->addRef();
+  EXPECT_EQ(view->removed(), kResultOk);
+  EXPECT_TRUE(frame.run_loop.timers.empty());
+  EXPECT_EQ(frame.run_loop.unregistered, 1);
+  EXPECT_EQ(frame.run_loop.refs, 1u);
+  EXPECT_EQ(events->released, 1);
+  late->onTimer();
+  EXPECT_EQ(events->pumps, 2);
+  late->release();
+
+  // Opened again: a new view and a new timer.
+  ASSERT_EQ(attach(), kResultOk);
+  EXPECT_EQ(events->made, 2);
+  EXPECT_EQ(frame.run_loop.timers.size(), 1u);
+}
+
+TEST_F(EditorPlugViewTest, ATickOnAnotherThreadIsSkipped) {
+  view->setFrame(&frame);
+  ASSERT_EQ(attach(), kResultOk);
+  std::thread engine([this] { frame.run_loop.tick(); });
+  engine.join();
+  EXPECT_EQ(events->pumps, 0);
+  frame.run_loop.tick();
+  EXPECT_EQ(events->pumps, 1);
+}
+
+TEST_F(EditorPlugViewTest, ReleasingAViewThatWasNeverRemovedClosesEverything) {
+  gestures.set_handler(&handler);
+  view->setFrame(&frame);
+  ASSERT_EQ(attach(), kResultOk);
+  EXPECT_EQ(owner.refs, 2u);  // the view keeps the plug-in alive
+  EXPECT_EQ(view->release(), 0u);
+  view = nullptr;
+  EXPECT_EQ(events->released, 1);
+  EXPECT_TRUE(frame.run_loop.timers.empty());
+  EXPECT_EQ(frame.run_loop.refs, 1u);
+  EXPECT_EQ(frame.refs, 1u);
+  EXPECT_EQ(owner.refs, 1u);
+  EXPECT_EQ(handler.refs, 2u);  // the plug-in's, untouched by the view
+}
+
+TEST_F(EditorPlugViewTest, WithoutARunLoopTheViewStillOpens) {
+  frame.offers_run_loop = false;
+  view->setFrame(&frame);
+  EXPECT_EQ(attach(), kResultOk);
+  EXPECT_EQ(events->made, 1);
+  EXPECT_EQ(view->removed(), kResultOk);
+  EXPECT_EQ(events->released, 1);
+}
+
+TEST_F(EditorPlugViewTest, ThePanelsSizeCommandAsksTheHostThroughTheFrame) {
+  view->setFrame(&frame);
+  ASSERT_EQ(attach(), kResultOk);
+
+  post_from_page("size 800");
+  const ViewRect wanted{0, 0, 800, 450};
+  ASSERT_EQ(frame.requests.size(), 1u);
+  EXPECT_EQ(frame.requests[0], wanted);
+  EXPECT_EQ(frame.reported_while_asked[0], wanted);  // the host reads the new size back
+  EXPECT_EQ(params->editor_width().load(), 800u);
+  EXPECT_EQ(size(), wanted);
+  ASSERT_FALSE(events->resizes.empty());
+  EXPECT_EQ(events->resizes.back().width, 800u);
+  EXPECT_EQ(events->resizes.back().height, 450u);
+
+  // A host that refuses: the width and the view stay as they were.
+  frame.accept = false;
+  const std::size_t resizes = events->resizes.size();
+  post_from_page("size 1280");
+  ASSERT_EQ(frame.requests.size(), 2u);
+  EXPECT_EQ(frame.requests[1], (ViewRect{0, 0, 1280, 720}));
+  EXPECT_EQ(params->editor_width().load(), 800u);
+  EXPECT_EQ(size(), wanted);
+  EXPECT_EQ(events->resizes.size(), resizes);
+
+  // Without a frame there is nobody to ask: refused.
+  view->setFrame(nullptr);
+  events->live->settings.message_handler("size 1000");
+  EXPECT_EQ(frame.requests.size(), 2u);
+  EXPECT_EQ(params->editor_width().load(), 800u);
+}
+
+TEST_F(EditorPlugViewTest, AWindowTheHostResizesBecomesTheEditorWidth) {
+  ASSERT_EQ(attach(), kResultOk);
+  params->editor_width().store(100);  // as a restored state may hold
+  const struct {
+    ViewRect given;
+    uint32_t width_after;
+  } cases[] = {
+      {{0, 0, 100, 56}, 100},      // the reported size: the width stays unclamped
+      {{0, 0, 1200, 675}, 1200},   // a size the host chose
+      {{5, 5, 3005, 1692}, 1920},  // beyond what the panel allows
+      {{0, 0, 0, 0}, 1920},        // no size at all: nothing changes
+  };
+  for (auto c : cases) {
+    events->resizes.clear();
+    EXPECT_EQ(view->onSize(&c.given), kResultOk);
+    EXPECT_EQ(params->editor_width().load(), c.width_after);
+    if (c.given.right > c.given.left) {
+      // The web view fills whatever window the host made.
+      ASSERT_EQ(events->resizes.size(), 1u);
+      EXPECT_EQ(events->resizes[0].width, static_cast<uint32_t>(c.given.right - c.given.left));
+      EXPECT_EQ(events->resizes[0].height, static_cast<uint32_t>(c.given.bottom - c.given.top));
+    } else {
+      EXPECT_TRUE(events->resizes.empty());
+    }
+  }
+  EXPECT_EQ(view->onSize(nullptr), kInvalidArgument);
+}
+
+TEST_F(EditorPlugViewTest, PanelGesturesReachTheComponentHandler) {
+  gestures.set_handler(&handler);
+  view->setFrame(&frame);
+  ASSERT_EQ(attach(), kResultOk);
+  for (const char* text : {"begin master", "set master 0.25", "end master", "set nothing 1"}) {
+    post_from_page(text);
+  }
+  const std::size_t master = *params->find_id("master");
+  const std::string id = std::to_string(host_number("master"));
+  const std::vector<std::string> expected = {
+      "begin " + id,
+      "perform " + id + " " + std::to_string(params->normalised(master)),
+      "end " + id,
+  };
+  EXPECT_EQ(handler.calls, expected);
+  EXPECT_NEAR(params->normalised(master), 0.25, 1e-6);
+}
+
+TEST_F(EditorPlugViewTest, AFailedOpeningLogsOneLinePerOpeningAndKeepsItsSize) {
+  view->release();
+  view = make_view("no display");
+  view->setFrame(&frame);
+  for (int opening = 1; opening <= 3; ++opening) {
+    EXPECT_EQ(attach(), kResultOk);
+    ASSERT_EQ(log.lines.size(), static_cast<std::size_t>(opening));
+    EXPECT_EQ(log.lines.back(), "zumbak::editor Zumbak webview failed to embed: no display");
+    EXPECT_TRUE(frame.run_loop.timers.empty());  // nothing to pump
+    EXPECT_EQ(size(), (ViewRect{0, 0, 960, 540}));
+    EXPECT_EQ(view->removed(), kResultOk);
+  }
+  EXPECT_EQ(frame.run_loop.refs, 1u);
+}
+
+}  // namespace
+}  // namespace zumbak::testing

@@ -1,0 +1,98 @@
+#pragma once
+// A host's side of an editor view: the IPlugFrame it hands the view and the
+// IRunLoop that frame answers, recording what the view asks of them. Like a
+// host, an accepted resizeView gives the view its new size through onSize
+// before it returns. Both live on the test's stack; their counts show
+// whether the view gave back every reference it took.
+
+#include <cstdint>
+#include <ostream>
+#include <vector>
+
+#include "vst3/abi/view.h"
+
+namespace zumbak::testing {
+
+template <typename Interface>
+class Counted : public Interface {
+ public:
+  uint32_t addRef() override { return ++refs; }
+  uint32_t release() override { return --refs; }
+  uint32_t refs = 1;  // the test's own
+};
+
+class FakeRunLoop final : public Counted<vst3::IRunLoop> {
+ public:
+  vst3::tresult queryInterface(const vst3::TUID, void** obj) override {
+    *obj = nullptr;
+    return vst3::kNoInterface;
+  }
+  vst3::tresult registerEventHandler(vst3::IEventHandler*, vst3::FileDescriptor) override {
+    return vst3::kNotImplemented;
+  }
+  vst3::tresult unregisterEventHandler(vst3::IEventHandler*) override {
+    return vst3::kNotImplemented;
+  }
+  vst3::tresult registerTimer(vst3::ITimerHandler* handler,
+                              vst3::TimerInterval milliseconds) override {
+    handler->addRef();  // as a host that keeps the handler would
+    timers.push_back(handler);
+    intervals.push_back(milliseconds);
+    return vst3::kResultOk;
+  }
+  vst3::tresult unregisterTimer(vst3::ITimerHandler* handler) override {
+    std::erase(timers, handler);
+    handler->release();
+    ++unregistered;
+    return vst3::kResultOk;
+  }
+
+  void tick() {
+    for (auto* timer : std::vector(timers)) timer->onTimer();
+  }
+
+  std::vector<vst3::ITimerHandler*> timers;  // registered and not yet unregistered
+  std::vector<vst3::TimerInterval> intervals;
+  int unregistered = 0;
+};
+
+class FakeFrame final : public Counted<vst3::IPlugFrame> {
+ public:
+  vst3::tresult queryInterface(const vst3::TUID interface_id, void** obj) override {
+    if (offers_run_loop && vst3::IRunLoop::iid.matches(interface_id)) {
+      run_loop.addRef();
+      *obj = static_cast<vst3::IRunLoop*>(&run_loop);
+      return vst3::kResultOk;
+    }
+    *obj = nullptr;
+    return vst3::kNoInterface;
+  }
+  vst3::tresult resizeView(vst3::IPlugView* view, vst3::ViewRect* rect) override {
+    requests.push_back(*rect);
+    vst3::ViewRect reported{};
+    view->getSize(&reported);
+    reported_while_asked.push_back(reported);
+    if (!accept) return vst3::kResultFalse;
+    return view->onSize(rect);
+  }
+
+  FakeRunLoop run_loop;
+  bool offers_run_loop = true;
+  bool accept = true;
+  std::vector<vst3::ViewRect> requests;
+  std::vector<vst3::ViewRect> reported_while_asked;  // getSize during each request
+};
+
+}  // namespace zumbak::testing
+
+namespace zumbak::vst3 {
+
+inline bool operator==(const ViewRect& a, const ViewRect& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+inline void PrintTo(const ViewRect& r, std::ostream* os) {
+  *os << "{" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "}";
+}
+
+}  // namespace zumbak::vst3
