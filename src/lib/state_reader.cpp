@@ -7,6 +7,10 @@
 // their values; or an array of exactly those three values in that order.
 // Each parameter value is an object with exactly one member "f32" (number or
 // null), "i32" (integer in range), "bool" or "string". Each field is a string.
+// The record keeps only the members that the parameter set can apply (known
+// parameter ids, the two fields): the rest are read and checked, then
+// dropped, so that a document of millions of unknown members costs a few
+// times its size in memory.
 // No text (name or value) may hold U+0000, which our writer never produces
 // and the fields' own readers would take for the end of the text. Containers
 // nest at most kMaxNesting deep: a real document has three levels, and the
@@ -17,8 +21,10 @@
 #include <charconv>
 #include <cstdint>
 #include <limits>
-#include <set>
+#include <string_view>
+#include <vector>
 
+#include "lib/parameter_table.h"
 #include "lib/state_json.h"
 #include "lib/state_record.h"
 
@@ -27,6 +33,11 @@ namespace zumbak {
 namespace {
 
 constexpr std::size_t kMaxNesting = 256;
+
+bool is_param_id(std::string_view id) {
+  return std::any_of(kParams.begin(), kParams.end(),
+                     [&](const ParamInfo& p) { return p.id == id; });
+}
 
 bool has_nul(const std::string& text) {
   return text.find('\0') != std::string::npos;
@@ -90,7 +101,7 @@ class StateReader final : public RejectingSax {
       case Slot::String:
         return take(std::move(v));
       case Slot::FieldText:
-        out_.fields.emplace_back(std::move(current_key_), std::move(v));
+        if (keep_) out_.fields.emplace_back(std::move(current_key_), std::move(v));
         return value_done();
       default:
         return scalar_elsewhere();
@@ -137,7 +148,13 @@ class StateReader final : public RejectingSax {
         return true;
       case Frame::Params:
       case Frame::Fields:
-        if (!seen_keys_[top.frame == Frame::Params ? 0 : 1].insert(k).second) return false;
+        if (top.frame == Frame::Params) {
+          keep_ = is_param_id(k);
+          param_keys_.push_back(k);
+        } else {
+          keep_ = k == kWidthField || k == kPatternField;
+          field_keys_.push_back(k);
+        }
         current_key_ = std::move(k);
         pending_ = top.frame == Frame::Params ? Slot::ParamValue : Slot::FieldText;
         return true;
@@ -163,6 +180,15 @@ class StateReader final : public RejectingSax {
   }
 
   bool complete() const { return complete_; }
+
+  // Whether "params" or "fields" named a member twice.
+  bool repeats_a_key() {
+    for (std::vector<std::string>* keys : {&param_keys_, &field_keys_}) {
+      std::sort(keys->begin(), keys->end());
+      if (std::adjacent_find(keys->begin(), keys->end()) != keys->end()) return true;
+    }
+    return false;
+  }
 
  private:
   enum class Frame : uint8_t { RootObject, RootArray, Params, ParamValue, Fields, Ignored };
@@ -224,7 +250,7 @@ class StateReader final : public RejectingSax {
   }
 
   bool take(StateValue value) {
-    out_.params.emplace_back(std::move(current_key_), std::move(value));
+    if (keep_) out_.params.emplace_back(std::move(current_key_), std::move(value));
     return value_done();
   }
 
@@ -262,7 +288,11 @@ class StateReader final : public RejectingSax {
   Slot pending_ = Slot::None;
   unsigned members_ = 0;
   std::string current_key_;
-  std::set<std::string> seen_keys_[2];
+  bool keep_ = false;  // whether the current member goes into the record
+  // Every member name of "params" and "fields", to find one given twice once
+  // the text has read: a plain list costs less than a set per name.
+  std::vector<std::string> param_keys_;
+  std::vector<std::string> field_keys_;
   bool complete_ = false;
 };
 
@@ -288,7 +318,9 @@ class U32Reader final : public RejectingSax {
 std::optional<StateRecord> read_state_record(std::string_view document) {
   StateRecord record;
   StateReader reader(record);
-  if (!run_strict_sax(document, reader) || !reader.complete()) return std::nullopt;
+  if (!run_strict_sax(document, reader) || !reader.complete() || reader.repeats_a_key()) {
+    return std::nullopt;
+  }
   std::sort(record.params.begin(), record.params.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
   std::sort(record.fields.begin(), record.fields.end(),

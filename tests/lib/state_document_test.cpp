@@ -216,6 +216,9 @@ TEST(StateDocument, MalformedDocumentsChangeNothing) {
       R"({"version":1,"params":{},"fields":{}})",
       R"({"params":{"master":{"f32":0.25},"master":{"f32":0.5}},"fields":{}})",
       R"({"params":{},"fields":{"pattern":"[]","pattern":"[]"}})",
+      // Also members that would be skipped may not be given twice.
+      R"({"params":{"zz":{"f32":1},"master":{"f32":0.5},"zz":{"bool":true}},"fields":{}})",
+      R"({"params":{},"fields":{"other":"a","other":"b"}})",
       R"({"params":{"master":{}},"fields":{}})",
       R"({"params":{"master":{"f32":0.2,"i32":1}},"fields":{}})",
       R"({"params":{"master":{"f64":0.2}},"fields":{}})",
