@@ -5,9 +5,13 @@
 #include "editor/web_view.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -78,6 +82,28 @@ std::unique_ptr<WebView> open(XParent& parent, Page& page, ViewBounds bounds) {
   return std::move(std::get<std::unique_ptr<WebView>>(result));
 }
 
+// How many of this process's children are WebKit's helper processes.
+int webkit_children() {
+  int count = 0;
+  const std::string parent = std::to_string(getpid());
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // pid (comm) state ppid ...
+    const std::size_t close = line.rfind(')');
+    const std::size_t open = line.find('(');
+    if (close == std::string::npos || open == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    std::string state;
+    std::string ppid;
+    rest >> state >> ppid;
+    const std::string comm = line.substr(open + 1, close - open - 1);
+    if (ppid == parent && state != "Z" && comm.rfind("WebKit", 0) == 0) ++count;
+  }
+  return count;
+}
+
 // A view of the test page in its own parent window, 480 x 270.
 struct Session {
   XParent parent{480, 270};
@@ -145,6 +171,10 @@ TEST(LinuxWebView, OpensAndClosesRepeatedlyAndSideBySide) {
     second.view.reset();
   }
   first.pump();
+  first.view.reset();
+
+  // With no view left, WebKit's helper processes end too.
+  EXPECT_TRUE(pump_until([] {}, [] { return webkit_children() == 0; })) << webkit_children();
 }
 
 TEST(LinuxWebView, RefusesParentsItCannotEmbedInto) {

@@ -134,6 +134,9 @@ WebKitChildView::~WebKitChildView() {
   if (content_ != nullptr) gtk_.g_object_unref(content_);
   if (context_ != nullptr) gtk_.g_object_unref(context_);
   gtk_.XFlush(gtk_.gdk_x11_display_get_xdisplay(gtk_.gdk_display_get_default()));
+  // WebKit lets go of the context, and its helper processes end, from
+  // GLib's queue; with no view left nothing else would pump it.
+  pump_gtk();
 }
 
 void WebKitChildView::resize(ViewBounds bounds) {
