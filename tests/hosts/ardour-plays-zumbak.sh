@@ -19,7 +19,10 @@ if [ ! -d "$bundle" ]; then
 fi
 
 # Ardour's session tool lists only plug-ins its scanner has indexed; index
-# the bundle as it stands now.
+# the bundle as it stands now. Ardour trusts the index only when it is newer
+# than the module by the clock's whole seconds, so a bundle installed a moment
+# ago is given one.
+sleep 1
 LD_LIBRARY_PATH="$ardour_lib" "$ardour_lib/ardour-vst3-scanner" -q -f "$bundle"
 
 work="$(mktemp -d)"
