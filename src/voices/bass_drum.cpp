@@ -33,7 +33,7 @@ float sample(DrumVoice& v) {
   const float s = gliding_sine(v);
   const float ea = v.env_a.next();
   const float eb = v.env_b.next();
-  return s * ea + y * eb;
+  return bass_drum_mix(s, y, ea, eb);
 }
 
 }  // namespace

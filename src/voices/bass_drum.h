@@ -35,6 +35,13 @@ inline constexpr BassDrumTable kBassDrumTable{
     .length_taus = 8.0f,
 };
 
+// The sample from its parts: the body's sine and the click's filtered noise
+// (0 once the click has ended), each under its envelope's gain. Read by the
+// recipe and the pool renderer alike.
+inline float bass_drum_mix(float body, float click, float body_gain, float click_gain) {
+  return body * body_gain + click * click_gain;
+}
+
 inline float bass_drum_decay_s(float decay) {
   return kBassDrumTable.decay_s * pow_f(2.0f, 2.0f * decay);
 }

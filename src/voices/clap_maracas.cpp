@@ -33,14 +33,14 @@ float hand_clap(DrumVoice& v) {
   float tail;
   if (p < strike_4) {
     // The rising tail; env_b waits.
-    tail = (v.level * t.tail_gain) * static_cast<float>(p) / static_cast<float>(strike_4);
+    tail = hand_clap_rising_tail(v.level, p, strike_4);
   } else {
     if (p == strike_4) v.env_b.value = t.tail_gain * v.level;
     tail = v.env_b.next();
   }
   const float y = v.filter_1.process(noise(v));
   const float e = v.env_a.next();
-  return (tail + e) * y;
+  return hand_clap_mix(tail, e, y);
 }
 
 void set_up_maracas(DrumVoice& v, const VoiceKnobs&) {
@@ -54,7 +54,7 @@ void set_up_maracas(DrumVoice& v, const VoiceKnobs&) {
 
 float maracas(DrumVoice& v) {
   const float y = v.filter_2.process(v.filter_1.process(noise(v)));
-  return y * v.env_a.next();
+  return maracas_mix(y, v.env_a.next());
 }
 
 }  // namespace

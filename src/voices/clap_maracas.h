@@ -4,6 +4,7 @@
 // (clap_maracas.cpp), the pool renderer and the panel's constants check.
 
 #include <array>
+#include <cstdint>
 
 namespace zumbak {
 
@@ -43,5 +44,22 @@ inline constexpr MaracasTable kMaracasTable{
     .high_pass_hz = 5000.0f,
     .length_s = 0.08f,
 };
+
+// The clap's tail while it rises, at position p: from 0 toward tail_gain x L
+// at the last strike.
+inline float hand_clap_rising_tail(float level, uint32_t p, uint32_t last_strike) {
+  return (level * kHandClapTable.tail_gain) * static_cast<float>(p) /
+         static_cast<float>(last_strike);
+}
+
+// The clap's sample: the filtered noise under the tail and the strikes.
+inline float hand_clap_mix(float tail, float strike, float noise) {
+  return (tail + strike) * noise;
+}
+
+// The maracas' sample: the filtered noise under its envelope.
+inline float maracas_mix(float noise, float gain) {
+  return noise * gain;
+}
 
 }  // namespace zumbak

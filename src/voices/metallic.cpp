@@ -41,9 +41,9 @@ template <std::size_t N>
 float faded_bank(DrumVoice& v) {
   const float ramp = AttackRamp(v.sample_rate).at(v.position);
   if constexpr (N == 2) {
-    return ramp * (square_sum<2>(v) * 0.5f);
+    return ramp * cow_bell_mean(square_sum<2>(v));
   } else {
-    return ramp * (square_sum<N>(v) / static_cast<float>(N));
+    return ramp * metal_mean(square_sum<N>(v));
   }
 }
 
@@ -65,7 +65,7 @@ float cow_bell(DrumVoice& v) {
     v.env_a.coef = time_coef(kCowBellTable.decay_tau_s, v.sample_rate);
   }
   const float y = v.filter_1.process(faded_bank<2>(v));
-  return y * v.env_a.next();
+  return metal_mix(y, v.env_a.next());
 }
 
 void set_up_cymbal(DrumVoice& v, const VoiceKnobs& knobs) {
@@ -86,7 +86,7 @@ float cymbal(DrumVoice& v) {
   const float y = v.filter_1.process(faded_bank<6>(v));
   const float ea = v.env_a.next();
   const float eb = v.env_b.next();
-  return ea * v.filter_2.process(y) + eb * v.filter_3.process(y);
+  return cymbal_mix(v.filter_2.process(y), v.filter_3.process(y), ea, eb);
 }
 
 void set_up_hi_hat(DrumVoice& v, const VoiceKnobs& knobs) {
@@ -102,7 +102,7 @@ void set_up_hi_hat(DrumVoice& v, const VoiceKnobs& knobs) {
 
 float hi_hat(DrumVoice& v) {
   const float y = v.filter_2.process(v.filter_1.process(faded_bank<6>(v)));
-  return y * v.env_a.next();
+  return metal_mix(y, v.env_a.next());
 }
 
 }  // namespace

@@ -82,6 +82,24 @@ inline constexpr HiHatTable kHiHatTable{
     .choke_s = 0.005f,
 };
 
+// The bank's mean: the cow bell's two squares x 0.5, the others' six / 6.
+inline float cow_bell_mean(float sum) {
+  return sum * 0.5f;
+}
+inline float metal_mean(float sum) {
+  return sum / 6.0f;
+}
+
+// The filtered bank under the envelope: the cow bell and the hi-hats.
+inline float metal_mix(float filtered, float gain) {
+  return filtered * gain;
+}
+
+// The cymbal: its band and its high band, each under its envelope.
+inline float cymbal_mix(float band, float high_band, float band_gain, float high_band_gain) {
+  return band_gain * band + high_band_gain * high_band;
+}
+
 inline float cymbal_decay_s(float decay) {
   return kCymbalTable.decay_s * pow_f(kCymbalTable.decay_base, decay);
 }

@@ -14,9 +14,12 @@
 #include "voices/float_math.h"
 #include "voices/lane_passes.h"
 #include "voices/metallic.h"
+#include "voices/rim_claves.h"
+#include "voices/snare_drum.h"
 #include "voices/square_bank.h"
 #include "voices/square_bank_fast.h"
 #include "voices/timing.h"
+#include "voices/toms.h"
 
 // Lane vectors travel between the inlined helpers of this file only, in
 // whatever registers the clone being compiled has.
@@ -454,12 +457,14 @@ template <KernelSet kSet>
       uint32_t j = 0;
       if (v.kind == K::CB) {
         r.bell.sums(sums, n, kSet);
-        for (; j < n && static_cast<float>(p + j) < ramp.ramp_samples; ++j) sums[j] = ramp.at(p + j) * (sums[j] * 0.5f);
-        for (; j < n; ++j) sums[j] = sums[j] * 0.5f;
+        for (; j < n && static_cast<float>(p + j) < ramp.ramp_samples; ++j)
+          sums[j] = ramp.at(p + j) * cow_bell_mean(sums[j]);
+        for (; j < n; ++j) sums[j] = cow_bell_mean(sums[j]);
       } else {
         r.metal[metal_bank(v.kind)].sums(sums, n, kSet);
-        for (; j < n && static_cast<float>(p + j) < ramp.ramp_samples; ++j) sums[j] = ramp.at(p + j) * (sums[j] / 6.0f);
-        for (; j < n; ++j) sums[j] = sums[j] / 6.0f;
+        for (; j < n && static_cast<float>(p + j) < ramp.ramp_samples; ++j)
+          sums[j] = ramp.at(p + j) * metal_mean(sums[j]);
+        for (; j < n; ++j) sums[j] = metal_mean(sums[j]);
       }
       for (j = 0; j < n; ++j) set(s.first_in[j], f, sums[j]);
     });
@@ -596,7 +601,8 @@ template <KernelSet kSet>
     if (first_live & 2u) {
       constexpr int low = sine_lane(K::RS, 0), high = sine_lane(K::RS, 1), e = envelope_lane(K::RS, 0);
       constexpr int f = first_filter_lane(K::RS);
-      for (uint32_t j = 0; j < k; ++j) set(s.first_in[j], f, (sine(j, low) + sine(j, high)) * gain(j, e));
+      for (uint32_t j = 0; j < k; ++j)
+        set(s.first_in[j], f, rim_shot_input(sine(j, low), sine(j, high), gain(j, e)));
     }
     static constexpr int kOwnVector[kFirstFilterVectors] = {0, 1};
     BiquadLanes<kFirstFilterVectors> f = r.first;
@@ -624,7 +630,7 @@ template <KernelSet kSet>
         const bool click = p < m.tenth;
         for (uint32_t j = 0; j < k; ++j) {
           const float y = click ? out1(j, f) : 0.0f;
-          sum[j] += sine(j, sn) * gain(j, a) + y * gain(j, b);
+          sum[j] += bass_drum_mix(sine(j, sn), y, gain(j, a), gain(j, b));
         }
         break;
       }
@@ -632,11 +638,9 @@ template <KernelSet kSet>
         constexpr int low = sine_lane(K::SD, 0), high = sine_lane(K::SD, 1);
         constexpr int a = envelope_lane(K::SD, 0), b = envelope_lane(K::SD, 1), c = envelope_lane(K::SD, 2);
         constexpr int f = first_filter_lane(K::SD);
-        for (uint32_t j = 0; j < k; ++j) {
-          const float s0 = sine(j, low) * gain(j, a);
-          const float body = sine(j, high) * gain(j, b) + s0;
-          sum[j] += out1(j, f) * gain(j, c) + body;
-        }
+        for (uint32_t j = 0; j < k; ++j)
+          sum[j] += snare_drum_mix(sine(j, low), sine(j, high), out1(j, f), gain(j, a), gain(j, b),
+                                   gain(j, c));
         break;
       }
       case K::LT:
@@ -647,7 +651,7 @@ template <KernelSet kSet>
       case K::HC: {
         const int sn = sine_lane(K::LT, 0) + static_cast<int>(i - slot(K::LT));
         const int e = envelope_lane(K::LT, 0) + static_cast<int>(i - slot(K::LT));
-        for (uint32_t j = 0; j < k; ++j) sum[j] += sine(j, sn) * gain(j, e);
+        for (uint32_t j = 0; j < k; ++j) sum[j] += tom_mix(sine(j, sn), gain(j, e));
         break;
       }
       case K::RS: {
@@ -657,7 +661,7 @@ template <KernelSet kSet>
       }
       case K::CL: {
         constexpr int sn = sine_lane(K::CL, 0), e = envelope_lane(K::CL, 0);
-        for (uint32_t j = 0; j < k; ++j) sum[j] += sine(j, sn) * gain(j, e);
+        for (uint32_t j = 0; j < k; ++j) sum[j] += claves_mix(sine(j, sn), gain(j, e));
         break;
       }
       case K::CP: {
@@ -666,36 +670,37 @@ template <KernelSet kSet>
         if (p < m.thirtieth) {
           // The tail rises linearly over the first 30 ms.
           for (uint32_t j = 0; j < k; ++j) {
-            const float tail = (v.level * kHandClapTable.tail_gain) * static_cast<float>(p + j) /
-                               static_cast<float>(m.thirtieth);
-            sum[j] += (tail + gain(j, a)) * out1(j, f);
+            const float tail = hand_clap_rising_tail(v.level, p + j, m.thirtieth);
+            sum[j] += hand_clap_mix(tail, gain(j, a), out1(j, f));
           }
         } else {
-          for (uint32_t j = 0; j < k; ++j) sum[j] += (gain(j, b) + gain(j, a)) * out1(j, f);
+          for (uint32_t j = 0; j < k; ++j)
+            sum[j] += hand_clap_mix(gain(j, b), gain(j, a), out1(j, f));
         }
         break;
       }
       case K::MA: {
         constexpr int e = envelope_lane(K::MA, 0), f = second_filter_lane(K::MA, 2);
-        for (uint32_t j = 0; j < k; ++j) sum[j] += out2(j, f) * gain(j, e);
+        for (uint32_t j = 0; j < k; ++j) sum[j] += maracas_mix(out2(j, f), gain(j, e));
         break;
       }
       case K::CB: {
         constexpr int e = envelope_lane(K::CB, 0), f = first_filter_lane(K::CB);
-        for (uint32_t j = 0; j < k; ++j) sum[j] += out1(j, f) * gain(j, e);
+        for (uint32_t j = 0; j < k; ++j) sum[j] += metal_mix(out1(j, f), gain(j, e));
         break;
       }
       case K::CY: {
         constexpr int a = envelope_lane(K::CY, 0), b = envelope_lane(K::CY, 1);
         constexpr int band = second_filter_lane(K::CY, 2), high = second_filter_lane(K::CY, 3);
-        for (uint32_t j = 0; j < k; ++j) sum[j] += gain(j, a) * out2(j, band) + gain(j, b) * out2(j, high);
+        for (uint32_t j = 0; j < k; ++j)
+          sum[j] += cymbal_mix(out2(j, band), out2(j, high), gain(j, a), gain(j, b));
         break;
       }
       case K::OH:
       case K::CH: {
         const int e = i == slot(K::OH) ? envelope_lane(K::OH, 0) : envelope_lane(K::CH, 0);
         const int f = i == slot(K::OH) ? second_filter_lane(K::OH, 2) : second_filter_lane(K::CH, 2);
-        for (uint32_t j = 0; j < k; ++j) sum[j] += out2(j, f) * gain(j, e);
+        for (uint32_t j = 0; j < k; ++j) sum[j] += metal_mix(out2(j, f), gain(j, e));
         break;
       }
     }

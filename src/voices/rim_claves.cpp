@@ -23,7 +23,7 @@ float rim_shot(DrumVoice& v) {
   const float e = v.env_a.next();
   const float low = fixed_sine(v, 0, kRimShotTable.low_hz);
   const float high = fixed_sine(v, 1, kRimShotTable.high_hz);
-  return v.filter_1.process((low + high) * e);
+  return v.filter_1.process(rim_shot_input(low, high, e));
 }
 
 void set_up_claves(DrumVoice& v, const VoiceKnobs&) {
@@ -34,7 +34,7 @@ void set_up_claves(DrumVoice& v, const VoiceKnobs&) {
 
 float claves(DrumVoice& v) {
   const float s = fixed_sine(v, 0, kClavesTable.hz);
-  return s * v.env_a.next();
+  return claves_mix(s, v.env_a.next());
 }
 
 }  // namespace

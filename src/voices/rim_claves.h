@@ -37,4 +37,14 @@ inline constexpr ClavesTable kClavesTable{
     .length_s = 0.12f,
 };
 
+// The rim shot's filter input: both sines under the one envelope.
+inline float rim_shot_input(float low, float high, float gain) {
+  return (low + high) * gain;
+}
+
+// The claves' sample: the sine under its envelope.
+inline float claves_mix(float sine, float gain) {
+  return sine * gain;
+}
+
 }  // namespace zumbak

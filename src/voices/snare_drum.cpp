@@ -25,15 +25,14 @@ void set_up(DrumVoice& v, const VoiceKnobs& knobs) {
 }
 
 float sample(DrumVoice& v) {
-  const float ea = v.env_a.next();
-  const float s0 = fixed_sine(v, 0, kSnareDrumTable.low_hz) * ea;
-  const float s1 = fixed_sine(v, 1, kSnareDrumTable.high_hz);
-  const float eb = v.env_b.next();
-  const float body = s1 * eb + s0;
+  const float low = fixed_sine(v, 0, kSnareDrumTable.low_hz);
+  const float high = fixed_sine(v, 1, kSnareDrumTable.high_hz);
   // The noise and its filter run every sample, even at snappy 0.
   const float y = v.filter_1.process(noise(v));
+  const float ea = v.env_a.next();
+  const float eb = v.env_b.next();
   const float ec = v.env_c.next();
-  return y * ec + body;
+  return snare_drum_mix(low, high, y, ea, eb, ec);
 }
 
 }  // namespace

@@ -33,4 +33,13 @@ inline constexpr SnareDrumTable kSnareDrumTable{
     .length_s = 0.4f,
 };
 
+// The sample from its parts: the two sines and the filtered noise, each
+// under its envelope's gain. Read by the recipe and the pool renderer alike.
+inline float snare_drum_mix(float low, float high, float snares, float low_gain, float high_gain,
+                            float snares_gain) {
+  const float s0 = low * low_gain;
+  const float body = high * high_gain + s0;
+  return snares * snares_gain + body;
+}
+
 }  // namespace zumbak

@@ -24,7 +24,7 @@ void set_up(DrumVoice& v, const VoiceKnobs& knobs) {
 
 float sample(DrumVoice& v) {
   const float s = gliding_sine(v);
-  return s * v.env_a.next();
+  return tom_mix(s, v.env_a.next());
 }
 
 }  // namespace

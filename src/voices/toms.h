@@ -52,6 +52,11 @@ inline const DrumShape& drum_shape(VoiceKind kind) {
   return kDrumShapes[static_cast<std::size_t>(kind) - kFirstDrumSlot];
 }
 
+// The sample: the sine under its envelope.
+inline float tom_mix(float sine, float gain) {
+  return sine * gain;
+}
+
 // The pitch for the tuning knob: 2^((tuning - 0.5) x 0.4) x the base.
 inline float drum_hz(const DrumShape& shape, float tuning) {
   return pow_f(2.0f, (tuning - 0.5f) * kTomTable.tuning_octaves) * shape.base_hz;
