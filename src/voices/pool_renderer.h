@@ -18,24 +18,13 @@
 #include "voices/lane_passes.h"
 #include "voices/lanes.h"
 #include "voices/pool_lanes.h"
+#include "voices/pool_marks.h"
 #include "voices/square_bank_fast.h"
 
 namespace zumbak {
 
 // Samples rendered per pass.
 inline constexpr uint32_t kPoolChunk = 128;
-
-// The recipes' time marks, in samples at one rate.
-struct PoolMarks {
-  uint32_t quiet = 0;         // the completion test looks only past this sample
-  uint32_t tenth = 0;         // 10 ms: the bass drum's click ends, the clap's second strike
-  uint32_t twentieth = 0;     // 20 ms: the clap's third strike
-  uint32_t thirtieth = 0;     // 30 ms: the clap's fourth strike, its tail starts to fall
-  uint32_t bell_segment = 0;  // 15 ms: the cow bell's second segment
-
-  PoolMarks() = default;
-  explicit PoolMarks(float rate);
-};
 
 // The voices' lanes between passes and blocks. A voice stays loaded from
 // pass to pass until a trigger or choke edits its record, a recipe mark

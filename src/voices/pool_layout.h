@@ -1,0 +1,140 @@
+#pragma once
+
+// The pool's lane layout a voice at a time, worked out at compile time from
+// the tables of pool_lanes.h: which lanes and vectors hold each voice's
+// parts, and the small helpers the loading, the storing and the passes share.
+// Internal to the pool renderer.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "voices/drum_voice.h"
+#include "voices/lanes.h"
+#include "voices/pool_lanes.h"
+
+namespace zumbak::pool {
+
+constexpr uint32_t kNever = UINT32_MAX;
+
+constexpr std::size_t slot(K kind) {
+  return static_cast<std::size_t>(kind);
+}
+constexpr uint32_t bit(K kind) {
+  return 1u << slot(kind);
+}
+
+// Lane l of a row of vectors.
+inline float get(const f32v* vectors, int lane) {
+  return reinterpret_cast<const float*>(vectors)[lane];
+}
+inline void set(f32v* vectors, int lane, float x) {
+  reinterpret_cast<float*>(vectors)[lane] = x;
+}
+
+template <class Voice>
+auto& segment_of(Voice& v, int segment) {
+  return segment == 0 ? v.env_a : segment == 1 ? v.env_b : v.env_c;
+}
+
+template <class Voice>
+auto& section_of(Voice& v, int section) {
+  return section == 1 ? v.filter_1 : section == 2 ? v.filter_2 : v.filter_3;
+}
+
+// The envelope lane of each voice's env_a, env_b, env_c; -1 where the recipe
+// leaves the segment alone.
+constexpr std::array<std::array<int, 3>, kVoiceCount> kSegmentLanes = [] {
+  std::array<std::array<int, 3>, kVoiceCount> lanes{};
+  for (auto& l : lanes) l = {-1, -1, -1};
+  for (std::size_t l = 0; l < kEnvelopeLanes.size(); ++l)
+    lanes[slot(kEnvelopeLanes[l].voice)][kEnvelopeLanes[l].segment] = static_cast<int>(l);
+  return lanes;
+}();
+
+// Where each voice's entries stand in a lane table, so that loading and
+// storing visit only the voices that sound: up to four per voice, -1 after
+// the last.
+template <class Table>
+constexpr std::array<std::array<int8_t, 4>, kVoiceCount> entries_by_voice(const Table& table) {
+  std::array<std::array<int8_t, 4>, kVoiceCount> out{};
+  for (auto& entries : out) entries = {-1, -1, -1, -1};
+  for (std::size_t l = 0; l < table.size(); ++l) {
+    for (int8_t& e : out[slot(table[l].voice)]) {
+      if (e < 0) {
+        e = static_cast<int8_t>(l);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+constexpr auto kEnvelopeEntries = entries_by_voice(kEnvelopeLanes);
+constexpr auto kSineEntries = entries_by_voice(kSineLanes);
+constexpr auto kFirstFilterEntries = entries_by_voice(kFirstFilterLanes);
+constexpr auto kSecondFilterEntries = entries_by_voice(kSecondFilterLanes);
+
+// The vectors that hold a voice's lanes of one table, a bit per vector.
+template <class Table, class LaneOf>
+constexpr std::array<unsigned, kVoiceCount> vectors_by_voice(const Table& table, LaneOf lane_of) {
+  std::array<unsigned, kVoiceCount> out{};
+  for (std::size_t l = 0; l < table.size(); ++l)
+    out[slot(table[l].voice)] |= 1u << (lane_of(table[l], l) / kLaneWidth);
+  return out;
+}
+constexpr auto kLaneIndex = [](const auto&, std::size_t l) { return static_cast<int>(l); };
+constexpr auto kFilterLane = [](const FilterLane& f, std::size_t) {
+  return static_cast<int>(f.lane);
+};
+constexpr auto kEnvelopeVectorsOf = vectors_by_voice(kEnvelopeLanes, kLaneIndex);
+constexpr auto kSineVectorsOf = vectors_by_voice(kSineLanes, kLaneIndex);
+constexpr auto kFirstVectorsOf = vectors_by_voice(kFirstFilterLanes, kFilterLane);
+constexpr auto kSecondVectorsOf = vectors_by_voice(kSecondFilterLanes, kFilterLane);
+
+// The noise lane of each voice; -1 for a voice without noise.
+constexpr std::array<int, kVoiceCount> kNoiseLaneOf = [] {
+  std::array<int, kVoiceCount> lanes{};
+  for (auto& l : lanes) l = -1;
+  for (std::size_t l = 0; l < kNoiseLanes.size(); ++l)
+    lanes[slot(kNoiseLanes[l])] = static_cast<int>(l);
+  return lanes;
+}();
+
+constexpr uint32_t kSineVoices = [] {
+  uint32_t bits = 0;
+  for (const SineLane& lane : kSineLanes) bits |= bit(lane.voice);
+  return bits;
+}();
+
+constexpr uint32_t kNoiseVoices = [] {
+  uint32_t bits = 0;
+  for (K voice : kNoiseLanes) bits |= bit(voice);
+  return bits;
+}();
+
+// Calls f(i) for every bit i set in bits, lowest first.
+template <class F>
+[[gnu::always_inline]] inline void for_each_bit(uint32_t bits, F f) {
+  for (; bits != 0; bits &= bits - 1) f(static_cast<std::size_t>(__builtin_ctz(bits)));
+}
+
+// Calls f(i) for every slot i set in bits, in slot order.
+template <class F>
+[[gnu::always_inline]] inline void for_each_voice(uint32_t bits, F f) {
+  for_each_bit(bits, f);
+}
+
+// Which of the resident six-oscillator banks is the voice's; -1 for none.
+constexpr int metal_bank(K voice) {
+  return voice == K::CY ? 0 : voice == K::OH ? 1 : voice == K::CH ? 2 : -1;
+}
+
+// The voices whose recipes have marks.
+constexpr uint32_t kMarkedVoices = bit(K::BD) | bit(K::CP) | bit(K::CB);
+
+static_assert(sine_lane(K::HC, 0) - sine_lane(K::LT, 0) == 5 &&
+                  envelope_lane(K::HC, 0) - envelope_lane(K::LT, 0) == 5,
+              "the toms and congas sit in consecutive lanes, in slot order");
+
+}  // namespace zumbak::pool
