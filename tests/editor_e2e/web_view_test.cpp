@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -123,8 +124,12 @@ struct Session {
 };
 
 TEST(LinuxWebView, ServesThePageAndCarriesItsMessagesBothWays) {
+  // The first view starts GTK, which must leave the host's locale alone
+  // whatever the environment asks for.
+  setenv("LC_ALL", "C.UTF-8", 1);
   Session s;
   ASSERT_TRUE(s.view);
+  EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
   ASSERT_TRUE(s.wait_for([&] { return s.page.has("size 480x270"); })) << s.page.said();
   // The start page, then the relative fetch with its query cut off.
   ASSERT_GE(s.page.paths.size(), 2u);
