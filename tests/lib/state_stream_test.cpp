@@ -203,8 +203,9 @@ TEST_F(StateStream, BothFramingsLoadUpToTheCapAndRefuseMore) {
 }
 
 // Bytes the process has allocated now (glibc's count of heap and mapped
-// blocks in use).
-std::size_t bytes_in_use() {
+// blocks in use; the sanitizer's allocator keeps its own, so it is unused
+// there).
+[[maybe_unused]] std::size_t bytes_in_use() {
   const struct mallinfo2 info = mallinfo2();
   return info.uordblks + info.hblkhd;
 }
