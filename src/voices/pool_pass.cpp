@@ -83,232 +83,284 @@ uint32_t completion_end(const DrumVoice& v, Fade fade, const Gains* gain, uint32
   return kNever;
 }
 
-// render_pass for one kernel set. The sum is the caller's own buffer, apart
-// from the scratch. Compiled once per kernel set (below), each copy with its
-// set's instructions.
-template <KernelSet kSet>
-[[gnu::always_inline]] inline uint32_t render_pass_with(std::array<DrumVoice, kVoiceCount>& voices,
-                                                        uint32_t active, PoolScratch& s,
-                                                        float* __restrict sum, uint32_t k,
-                                                        const PoolMarks& m) {
-  const float rate = voices[0].sample_rate;
-  ResidentLanes& r = s.lanes;
-
+// What one pass knows, set up at its start and handed to each step below
+// by reference. The steps are force-inlined into the pass, so that these
+// stay in registers or on the pass's own stack as locals would.
+struct Pass {
+  std::array<DrumVoice, kVoiceCount>& voices;
+  PoolScratch& s;
+  ResidentLanes& r;
+  const PoolMarks& m;
+  uint32_t active;
+  uint32_t k;  // the samples of the pass; fewer once a voice ends earlier
+  float rate;
+  uint32_t p_of[kVoiceCount];  // each voice's position at the start
+  // The vectors that sound, a bit per vector.
   unsigned env_live = 0, sine_live = 0, first_live = 0, second_live = 0;
-  for_each_voice(active, [&](std::size_t i) {
-    env_live |= kEnvelopeVectorsOf[i];
-    sine_live |= kSineVectorsOf[i];
-  });
-  const uint32_t sources = active & r.sources;
-  for_each_voice(sources, [&](std::size_t i) {
-    first_live |= kFirstVectorsOf[i];
-    second_live |= kSecondVectorsOf[i];
-  });
-  const bool noise_live = (sources & kNoiseVoices) != 0;
-
-  // The square banks first: the first filter vector's inputs come from them
-  // and the noise alone, so that its sections can step with the envelopes.
-  const AttackRamp ramp(rate);
-  const uint32_t p_of[kVoiceCount] = {
-      voices[0].position,  voices[1].position,  voices[2].position,  voices[3].position,
-      voices[4].position,  voices[5].position,  voices[6].position,  voices[7].position,
-      voices[8].position,  voices[9].position,  voices[10].position, voices[11].position,
-      voices[12].position, voices[13].position, voices[14].position, voices[15].position,
-  };
-  const uint32_t banks = active & (bit(K::CB) | bit(K::CY) | bit(K::OH) | bit(K::CH));
-  std::array<std::array<float, 6>, 3> metal_before;
-  std::array<float, 2> bell_before;
-  if (banks & bit(K::CB)) bell_before = r.bell.phases();
-  for_each_voice(banks & ~bit(K::CB), [&](std::size_t i) {
-    const int b = metal_bank(static_cast<K>(i));
-    metal_before[b] = r.metal[b].phases();
-  });
-  auto run_banks = [&](uint32_t n) __attribute__((always_inline)) {
-    for_each_voice(banks, [&](std::size_t i) {
-      DrumVoice& v = voices[i];
-      const int f = first_filter_lane(v.kind);
-      const uint32_t p = p_of[i];
-      // The bank's mean, faded in over the ramp: formed in place, where the
-      // ramp has reached 1 (and the product would leave it as it is) a
-      // vector at a time, then spread into the filter rows.
-      float* sums = s.bank;
-      uint32_t j = 0;
-      if (v.kind == K::CB) {
-        r.bell.sums(sums, n, kSet);
-        for (; j < n && static_cast<float>(p + j) < ramp.ramp_samples; ++j)
-          sums[j] = ramp.at(p + j) * cow_bell_mean(sums[j]);
-        for (; j < n; ++j) sums[j] = cow_bell_mean(sums[j]);
-      } else {
-        r.metal[metal_bank(v.kind)].sums(sums, n, kSet);
-        for (; j < n && static_cast<float>(p + j) < ramp.ramp_samples; ++j)
-          sums[j] = ramp.at(p + j) * metal_mean(sums[j]);
-        for (; j < n; ++j) sums[j] = metal_mean(sums[j]);
-      }
-      for (j = 0; j < n; ++j) set(s.first_in[j], f, sums[j]);
-    });
-  };
-  run_banks(k);
-
-  // The envelopes, sines and noise step side by side in one loop, and, when
-  // only the vectors most often heard sound, the first vector of each depth
-  // of filter sections with them, so that their waits overlap (with every
-  // vector at once the loop would run out of registers). The loop works on
-  // copies of the lanes that nothing else can reach, so that they stay in
-  // registers while the rows are written, and puts back what it moved.
-  static constexpr int kSame[1] = {0};
-  const f32v rate_lanes = splat(rate);
-  const bool fuse = (env_live & ~3u) == 0 && (sine_live & ~1u) == 0;
-  const unsigned first_fused = fuse ? first_live & 1u : 0u;
-  const unsigned second_fused = fuse ? second_live & 1u : 0u;
-  const bool short_steps = r.sines.short_steps(rate);
-  auto run_sources = [&](unsigned env_lanes, uint32_t n) __attribute__((always_inline)) {
-    EnvelopeLanes<kEnvelopeVectors> e = r.env;
-    SineLanes<kSineVectors> o = r.sines;
-    NoiseLanes z = r.noise;
-    BiquadLanes<1> f = vector_of(r.first, 0);
-    BiquadLanes<1> g = vector_of(r.second, 0);
-    auto step = [&](uint32_t j, auto fused, auto short_tag) __attribute__((always_inline)) {
-      constexpr bool kFused = decltype(fused)::value;
-      e.step(kFused ? env_lanes & 3u : env_lanes, s.gain[j]);
-      const unsigned sine_lanes = kFused ? sine_live & 1u : sine_live;
-      if constexpr (decltype(short_tag)::value) {
-        o.step_short(sine_lanes, rate_lanes, s.sine_argument[j]);
-      } else {
-        o.step(sine_lanes, rate_lanes, s.sine_argument[j]);
-      }
-      if (noise_live) s.first_in[j][0] = with_noise(z.step(), s.first_in[j][0]);
-      if constexpr (kFused) {
-        f.step(first_fused, &s.first_in[j][0], kSame, &s.first_out[j][0]);
-        g.step(second_fused, &s.first_out[j][0], kSame, &s.second_out[j][0]);
-      }
-    };
-    if (fuse && short_steps) {
-      for (uint32_t j = 0; j < n; ++j) step(j, std::true_type{}, std::true_type{});
-    } else if (fuse) {
-      for (uint32_t j = 0; j < n; ++j) step(j, std::true_type{}, std::false_type{});
-    } else if (short_steps) {
-      for (uint32_t j = 0; j < n; ++j) step(j, std::false_type{}, std::true_type{});
-    } else {
-      for (uint32_t j = 0; j < n; ++j) step(j, std::false_type{}, std::false_type{});
-    }
-    e.hold(env_lanes, s.gain[n]);
-    for (int v = 0; v < kEnvelopeVectors; ++v) r.env.value[v] = e.value[v];
-    for (int v = 0; v < kSineVectors; ++v) {
-      r.sines.phase[v] = o.phase[v];
-      r.sines.hz[v] = o.hz[v];
-    }
-    r.noise = z;
-    put_vector(r.first, 0, f);
-    put_vector(r.second, 0, g);
-  };
-  // Where the run starts, for a shorter pass to start again from.
-  const struct {
-    SineLanes<kSineVectors> sines;
-    NoiseLanes noise;
-    BiquadLanes<1> first, second;
-  } start{r.sines, r.noise, vector_of(r.first, 0), vector_of(r.second, 0)};
-  run_sources(env_live, k);
-
-  // The voices whose completion test fires on the pass's last sample. When
-  // one ends early, everything but the envelopes runs the shorter pass again
-  // from where it stood; the envelopes' values up to there are already
-  // right, and they are left where they were after it.
+  bool noise_live = false;
+  uint32_t banks = 0;  // the voices with a square bank, a bit per slot
+  // Only the vectors most often heard sound: the sources' loop can take the
+  // filter sections too.
+  bool fuse = false;
+  // The first vector of filter sections of each depth that steps with the
+  // sources, a bit per vector.
+  unsigned first_fused = 0, second_fused = 0;
+  // The voices whose completion test ends the pass, a bit per slot.
   uint32_t ends = 0;
-  const uint32_t planned = k;
-  for_each_voice(active, [&](std::size_t i) {
-    const Fade fade{(r.can_end >> i & 1u) != 0, (r.monotone >> i & 1u) != 0};
-    const uint32_t end = completion_end(voices[i], fade, s.gain, planned, m.quiet);
-    if (end < k) {
-      k = end;
-      ends = 0;
-    }
-    if (end == k) ends |= 1u << i;
-  });
-  if (k < planned) {
-    if (banks & bit(K::CB)) r.bell = bank_at<2>(voices[slot(K::CB)], bell_before.data());
-    for_each_voice(banks & ~bit(K::CB), [&](std::size_t i) {
-      const int b = metal_bank(static_cast<K>(i));
-      r.metal[b] = bank_at<6>(voices[i], metal_before[b].data());
-    });
-    run_banks(k);
-    r.sines = start.sines;
-    r.noise = start.noise;
-    put_vector(r.first, 0, start.first);
-    put_vector(r.second, 0, start.second);
-    run_sources(0, k);
-    for (int v = 0; v < kEnvelopeVectors; ++v)
-      if (env_live & (1u << v)) r.env.value[v] = s.gain[k][v];
-  }
-
-  // The sines, a row each. One of fixed frequency is read from its table;
-  // the others' arguments are copied out of their lanes and computed in one
-  // batch, so that silent lanes cost nothing. Every row has a stride of 1,
-  // which keeps each mixing loop to one version.
+  // Each sounding sine lane's row of samples.
   const float* sine_at[kSineLanes.size()] = {};
+};
+
+// Which vectors the active voices sound in, and where each voice stands.
+[[gnu::always_inline]] inline void find_live(Pass& p) {
+  for (std::size_t i = 0; i < kVoiceCount; ++i) p.p_of[i] = p.voices[i].position;
+  for_each_voice(p.active, [&](std::size_t i) {
+    p.env_live |= kEnvelopeVectorsOf[i];
+    p.sine_live |= kSineVectorsOf[i];
+  });
+  const uint32_t sources = p.active & p.r.sources;
+  for_each_voice(sources, [&](std::size_t i) {
+    p.first_live |= kFirstVectorsOf[i];
+    p.second_live |= kSecondVectorsOf[i];
+  });
+  p.noise_live = (sources & kNoiseVoices) != 0;
+  p.banks = p.active & (bit(K::CB) | bit(K::CY) | bit(K::OH) | bit(K::CH));
+  p.fuse = (p.env_live & ~3u) == 0 && (p.sine_live & ~1u) == 0;
+  p.first_fused = p.fuse ? p.first_live & 1u : 0u;
+  p.second_fused = p.fuse ? p.second_live & 1u : 0u;
+}
+
+// The square banks' phases where the pass starts, for a shorter pass to
+// start again from.
+struct BankStart {
+  std::array<std::array<float, 6>, 3> metal;
+  std::array<float, 2> bell;
+};
+
+[[gnu::always_inline]] inline void keep_bank_start(const Pass& p, BankStart& b) {
+  if (p.banks & bit(K::CB)) b.bell = p.r.bell.phases();
+  for_each_voice(p.banks & ~bit(K::CB), [&](std::size_t i) {
+    const int m = metal_bank(static_cast<K>(i));
+    b.metal[m] = p.r.metal[m].phases();
+  });
+}
+
+[[gnu::always_inline]] inline void restore_bank_start(Pass& p, const BankStart& b) {
+  if (p.banks & bit(K::CB)) p.r.bell = bank_at<2>(p.voices[slot(K::CB)], b.bell.data());
+  for_each_voice(p.banks & ~bit(K::CB), [&](std::size_t i) {
+    const int m = metal_bank(static_cast<K>(i));
+    p.r.metal[m] = bank_at<6>(p.voices[i], b.metal[m].data());
+  });
+}
+
+// The square banks' n samples into the first filter vectors' inputs: each
+// bank's mean, faded in over the attack ramp. Formed in place, where the
+// ramp has reached 1 (and the product would leave it as it is) a vector at
+// a time, then spread into the filter rows.
+template <KernelSet kSet>
+[[gnu::always_inline]] inline void run_banks(Pass& p, uint32_t n) {
+  const AttackRamp ramp(p.rate);
+  PoolScratch& s = p.s;
+  for_each_voice(p.banks, [&](std::size_t i) {
+    const K kind = p.voices[i].kind;
+    const int f = first_filter_lane(kind);
+    const uint32_t at = p.p_of[i];
+    float* sums = s.bank;
+    uint32_t j = 0;
+    if (kind == K::CB) {
+      p.r.bell.sums(sums, n, kSet);
+      for (; j < n && static_cast<float>(at + j) < ramp.ramp_samples; ++j)
+        sums[j] = ramp.at(at + j) * cow_bell_mean(sums[j]);
+      for (; j < n; ++j) sums[j] = cow_bell_mean(sums[j]);
+    } else {
+      p.r.metal[metal_bank(kind)].sums(sums, n, kSet);
+      for (; j < n && static_cast<float>(at + j) < ramp.ramp_samples; ++j)
+        sums[j] = ramp.at(at + j) * metal_mean(sums[j]);
+      for (; j < n; ++j) sums[j] = metal_mean(sums[j]);
+    }
+    for (j = 0; j < n; ++j) set(s.first_in[j], f, sums[j]);
+  });
+}
+
+// The sources' lanes where the pass starts, for a shorter pass to start
+// again from; the envelopes are not among them (see end_early).
+struct SourceStart {
+  SineLanes<kSineVectors> sines;
+  NoiseLanes noise;
+  BiquadLanes<1> first, second;
+};
+
+// The envelopes (those of env_lanes), sines and noise step side by side in
+// one loop, and, when only the vectors most often heard sound, the first
+// vector of each depth of filter sections with them, so that their waits
+// overlap (with every vector at once the loop would run out of registers).
+// The loop works on copies of the lanes that nothing else can reach, so
+// that they stay in registers while the rows are written, and puts back
+// what it moved.
+[[gnu::always_inline]] inline void run_sources(Pass& p, unsigned env_lanes, uint32_t n) {
+  static constexpr int kSame[1] = {0};
+  PoolScratch& s = p.s;
+  ResidentLanes& r = p.r;
+  const f32v rate_lanes = splat(p.rate);
+  const bool fuse = p.fuse;
+  const bool short_steps = r.sines.short_steps(p.rate);
+  const unsigned sine_live = p.sine_live, first_fused = p.first_fused,
+                 second_fused = p.second_fused;
+  const bool noise_live = p.noise_live;
+  EnvelopeLanes<kEnvelopeVectors> e = r.env;
+  SineLanes<kSineVectors> o = r.sines;
+  NoiseLanes z = r.noise;
+  BiquadLanes<1> f = vector_of(r.first, 0);
+  BiquadLanes<1> g = vector_of(r.second, 0);
+  auto step = [&](uint32_t j, auto fused, auto short_tag) __attribute__((always_inline)) {
+    constexpr bool kFused = decltype(fused)::value;
+    e.step(kFused ? env_lanes & 3u : env_lanes, s.gain[j]);
+    const unsigned sine_lanes = kFused ? sine_live & 1u : sine_live;
+    if constexpr (decltype(short_tag)::value) {
+      o.step_short(sine_lanes, rate_lanes, s.sine_argument[j]);
+    } else {
+      o.step(sine_lanes, rate_lanes, s.sine_argument[j]);
+    }
+    if (noise_live) s.first_in[j][0] = with_noise(z.step(), s.first_in[j][0]);
+    if constexpr (kFused) {
+      f.step(first_fused, &s.first_in[j][0], kSame, &s.first_out[j][0]);
+      g.step(second_fused, &s.first_out[j][0], kSame, &s.second_out[j][0]);
+    }
+  };
+  if (fuse && short_steps) {
+    for (uint32_t j = 0; j < n; ++j) step(j, std::true_type{}, std::true_type{});
+  } else if (fuse) {
+    for (uint32_t j = 0; j < n; ++j) step(j, std::true_type{}, std::false_type{});
+  } else if (short_steps) {
+    for (uint32_t j = 0; j < n; ++j) step(j, std::false_type{}, std::true_type{});
+  } else {
+    for (uint32_t j = 0; j < n; ++j) step(j, std::false_type{}, std::false_type{});
+  }
+  e.hold(env_lanes, s.gain[n]);
+  for (int v = 0; v < kEnvelopeVectors; ++v) r.env.value[v] = e.value[v];
+  for (int v = 0; v < kSineVectors; ++v) {
+    r.sines.phase[v] = o.phase[v];
+    r.sines.hz[v] = o.hz[v];
+  }
+  r.noise = z;
+  put_vector(r.first, 0, f);
+  put_vector(r.second, 0, g);
+}
+
+// The voices whose completion test fires on the pass's last sample. When
+// one ends early, everything but the envelopes runs the shorter pass again
+// from where it stood; the envelopes' values up to there are already
+// right, and they are left where they were after it.
+template <KernelSet kSet>
+[[gnu::always_inline]] inline void end_early(Pass& p, const BankStart& banks,
+                                             const SourceStart& start) {
+  ResidentLanes& r = p.r;
+  const uint32_t planned = p.k;
+  for_each_voice(p.active, [&](std::size_t i) {
+    const Fade fade{(r.can_end >> i & 1u) != 0, (r.monotone >> i & 1u) != 0};
+    const uint32_t end = completion_end(p.voices[i], fade, p.s.gain, planned, p.m.quiet);
+    if (end < p.k) {
+      p.k = end;
+      p.ends = 0;
+    }
+    if (end == p.k) p.ends |= 1u << i;
+  });
+  if (p.k == planned) return;
+  restore_bank_start(p, banks);
+  run_banks<kSet>(p, p.k);
+  r.sines = start.sines;
+  r.noise = start.noise;
+  put_vector(r.first, 0, start.first);
+  put_vector(r.second, 0, start.second);
+  run_sources(p, 0, p.k);
+  for (int v = 0; v < kEnvelopeVectors; ++v)
+    if (p.env_live & (1u << v)) r.env.value[v] = p.s.gain[p.k][v];
+}
+
+// The sines, a row each. One of fixed frequency is read from its table;
+// the others' arguments are copied out of their lanes and computed in one
+// batch, so that silent lanes cost nothing. Every row has a stride of 1,
+// which keeps each mixing loop to one version.
+template <KernelSet kSet>
+[[gnu::always_inline]] inline void find_sine_rows(Pass& p) {
+  PoolScratch& s = p.s;
+  const uint32_t k = p.k;
   const FixedSines* fixed =
-      s.fixed_sines != nullptr && s.fixed_sines->sample_rate() == rate ? s.fixed_sines : nullptr;
+      s.fixed_sines != nullptr && s.fixed_sines->sample_rate() == p.rate ? s.fixed_sines : nullptr;
   uint32_t computed = 0;  // the sounding lanes not read from a table, a bit each
-  for_each_voice(active & kSineVoices, [&](std::size_t i) {
-    const uint32_t p = p_of[i];
+  for_each_voice(p.active & kSineVoices, [&](std::size_t i) {
+    const uint32_t at = p.p_of[i];
     for (int8_t lane : kSineEntries[i]) {
       if (lane < 0) break;
       const std::size_t l = static_cast<std::size_t>(lane);
       if (fixed != nullptr && fixed->row(lane) != nullptr && k <= fixed->length(lane) &&
-          p <= fixed->length(lane) - k) {
-        sine_at[l] = fixed->row(lane) + p;
+          at <= fixed->length(lane) - k) {
+        p.sine_at[l] = fixed->row(lane) + at;
       } else {
         computed |= 1u << l;
       }
     }
   });
-  if (computed != 0) {
-    uint32_t rows = 0;
-    for_each_bit(computed, [&](std::size_t l) {
-      copy_lane(&s.sine_argument[0][l / kLaneWidth], kSineVectors, static_cast<int>(l % kLaneWidth),
-                s.sine_row_argument + rows * k, k);
-      sine_at[l] = s.sine_row + rows * k;
-      ++rows;
-    });
-    sin_f_batch(kSet, s.sine_row_argument, s.sine_row, rows * k);
+  if (computed == 0) return;
+  uint32_t rows = 0;
+  for_each_bit(computed, [&](std::size_t l) {
+    copy_lane(&s.sine_argument[0][l / kLaneWidth], kSineVectors, static_cast<int>(l % kLaneWidth),
+              s.sine_row_argument + rows * k, k);
+    p.sine_at[l] = s.sine_row + rows * k;
+    ++rows;
+  });
+  sin_f_batch(kSet, s.sine_row_argument, s.sine_row, rows * k);
+}
+
+// The filter sections not stepped with the sources: the rim shot's, fed
+// by its sines, and any others when the sources' loop could not take them.
+[[gnu::always_inline]] inline void run_filters(Pass& p) {
+  const unsigned first = p.first_live & ~p.first_fused, second = p.second_live & ~p.second_fused;
+  if ((first | second) == 0) return;
+  PoolScratch& s = p.s;
+  const uint32_t k = p.k;
+  if (p.first_live & 2u) {
+    constexpr int low = sine_lane(K::RS, 0), high = sine_lane(K::RS, 1),
+                  e = envelope_lane(K::RS, 0);
+    constexpr int f = first_filter_lane(K::RS);
+    const float* lows = p.sine_at[low];
+    const float* highs = p.sine_at[high];
+    for (uint32_t j = 0; j < k; ++j)
+      set(s.first_in[j], f, rim_shot_input(lows[j], highs[j], get(s.gain[j], e)));
   }
+  static constexpr int kOwnVector[kFirstFilterVectors] = {0, 1};
+  BiquadLanes<kFirstFilterVectors> f = p.r.first;
+  BiquadLanes<kSecondFilterVectors> g = p.r.second;
+  for (uint32_t j = 0; j < k; ++j) {
+    f.step(first, s.first_in[j], kOwnVector, s.first_out[j]);
+    g.step(second, s.first_out[j], kSecondSource.data(), s.second_out[j]);
+  }
+  p.r.first = f;
+  p.r.second = g;
+}
+
+// Each voice's sample from its lanes by its recipe's formula, added into
+// sum in slot order. A plain loop over locals: as a lambda of
+// for_each_voice the cases read the pass's values through its captures,
+// and the loudest blocks took 40% longer.
+[[gnu::always_inline]] inline void mix_voices(const Pass& p, float* __restrict sum) {
+  const PoolScratch& s = p.s;
+  const PoolMarks& m = p.m;
+  const uint32_t k = p.k;
+  const float* const* sine_at = p.sine_at;
   auto sine = [&](uint32_t j, int lane) { return sine_at[lane][j]; };
   auto gain = [&](uint32_t j, int lane) { return get(s.gain[j], lane); };
-
-  // The filter sections not stepped with the sources: the rim shot's, fed
-  // by its sines, and any others when the loop above could not take them.
-  if ((first_live & ~first_fused) | (second_live & ~second_fused)) {
-    if (first_live & 2u) {
-      constexpr int low = sine_lane(K::RS, 0), high = sine_lane(K::RS, 1),
-                    e = envelope_lane(K::RS, 0);
-      constexpr int f = first_filter_lane(K::RS);
-      for (uint32_t j = 0; j < k; ++j)
-        set(s.first_in[j], f, rim_shot_input(sine(j, low), sine(j, high), gain(j, e)));
-    }
-    static constexpr int kOwnVector[kFirstFilterVectors] = {0, 1};
-    BiquadLanes<kFirstFilterVectors> f = r.first;
-    BiquadLanes<kSecondFilterVectors> g = r.second;
-    for (uint32_t j = 0; j < k; ++j) {
-      f.step(first_live & ~first_fused, s.first_in[j], kOwnVector, s.first_out[j]);
-      g.step(second_live & ~second_fused, s.first_out[j], kSecondSource.data(), s.second_out[j]);
-    }
-    r.first = f;
-    r.second = g;
-  }
   auto out1 = [&](uint32_t j, int lane) { return get(s.first_out[j], lane); };
   auto out2 = [&](uint32_t j, int lane) { return get(s.second_out[j], lane); };
-
-  // Each voice's sample from its lanes, added in slot order. A plain loop:
-  // as a lambda of for_each_voice the cases read the pass's values through
-  // its captures, and the loudest blocks took 40% longer.
-  for (uint32_t bits = active; bits != 0; bits &= bits - 1) {
+  for (uint32_t bits = p.active; bits != 0; bits &= bits - 1) {
     const std::size_t i = static_cast<std::size_t>(__builtin_ctz(bits));
-    const uint32_t p = p_of[i];
+    const uint32_t at = p.p_of[i];
     switch (static_cast<K>(i)) {
       case K::BD: {
         constexpr int sn = sine_lane(K::BD, 0), a = envelope_lane(K::BD, 0),
                       b = envelope_lane(K::BD, 1);
         constexpr int f = first_filter_lane(K::BD);
-        const bool click = p < m.tenth;
+        const bool click = at < m.tenth;
         for (uint32_t j = 0; j < k; ++j) {
           const float y = click ? out1(j, f) : 0.0f;
           sum[j] += bass_drum_mix(sine(j, sn), y, gain(j, a), gain(j, b));
@@ -349,11 +401,11 @@ template <KernelSet kSet>
       case K::CP: {
         constexpr int a = envelope_lane(K::CP, 0), b = envelope_lane(K::CP, 1),
                       f = first_filter_lane(K::CP);
-        const DrumVoice& v = voices[i];
-        if (p < m.thirtieth) {
+        const DrumVoice& v = p.voices[i];
+        if (at < m.thirtieth) {
           // The tail rises linearly over the first 30 ms.
           for (uint32_t j = 0; j < k; ++j) {
-            const float tail = hand_clap_rising_tail(v.level, p + j, m.thirtieth);
+            const float tail = hand_clap_rising_tail(v.level, at + j, m.thirtieth);
             sum[j] += hand_clap_mix(tail, gain(j, a), out1(j, f));
           }
         } else {
@@ -389,18 +441,47 @@ template <KernelSet kSet>
       }
     }
   }
+}
 
-  // A voice that falls silent leaves the lanes.
-  for_each_voice(active, [&](std::size_t i) {
-    DrumVoice& v = voices[i];
-    v.position += k;
-    if (ends & (1u << i)) v.length = 0;
+// The voices move on by the pass; one that falls silent leaves the lanes.
+[[gnu::always_inline]] inline void retire_voices(Pass& p) {
+  for_each_voice(p.active, [&](std::size_t i) {
+    DrumVoice& v = p.voices[i];
+    v.position += p.k;
+    if (p.ends & (1u << i)) v.length = 0;
     if (v.is_active()) return;
-    store_voice(v, i, (r.sources >> i & 1u) != 0, r);
-    park_voice(i, r);
-    r.loaded &= ~(1u << i);
+    store_voice(v, i, (p.r.sources >> i & 1u) != 0, p.r);
+    park_voice(i, p.r);
+    p.r.loaded &= ~(1u << i);
   });
-  return k;
+}
+
+// render_pass for one kernel set. The sum is the caller's own buffer, apart
+// from the scratch. Compiled once per kernel set (below), each copy with its
+// set's instructions. The square banks run first: the first filter
+// vector's inputs come from them and the noise alone, so that its sections
+// can step with the envelopes.
+template <KernelSet kSet>
+[[gnu::always_inline]] inline uint32_t render_pass_with(std::array<DrumVoice, kVoiceCount>& voices,
+                                                        uint32_t active, PoolScratch& s,
+                                                        float* __restrict sum, uint32_t k,
+                                                        const PoolMarks& m) {
+  Pass p{voices, s, s.lanes, m, active, k, voices[0].sample_rate, {}};
+  find_live(p);
+
+  BankStart bank_start;
+  keep_bank_start(p, bank_start);
+  run_banks<kSet>(p, k);
+  const SourceStart source_start{p.r.sines, p.r.noise, vector_of(p.r.first, 0),
+                                 vector_of(p.r.second, 0)};
+  run_sources(p, p.env_live, k);
+  end_early<kSet>(p, bank_start, source_start);
+
+  find_sine_rows<kSet>(p);
+  run_filters(p);
+  mix_voices(p, sum);
+  retire_voices(p);
+  return p.k;
 }
 
 uint32_t render_pass_portable(std::array<DrumVoice, kVoiceCount>& voices, uint32_t active,
