@@ -4,6 +4,7 @@
 // renderer and the panel's constants check.
 
 #include "voices/float_math.h"
+#include "voices/voice_parts.h"
 
 namespace zumbak {
 
@@ -34,6 +35,13 @@ inline constexpr BassDrumTable kBassDrumTable{
     .click_hz = 500.0f,
     .length_taus = 8.0f,
 };
+
+// The body's gliding sine under env_a; the click, noise through filter_1 under env_b.
+inline constexpr VoiceParts kBassDrumParts{.segments = 2,
+                                           .sines = 1,
+                                           .fixed_hz = {0.0f, 0.0f},
+                                           .sections = 1,
+                                           .source = FilterSource::noise};
 
 // The sample from its parts: the body's sine and the click's filtered noise
 // (0 once the click has ended), each under its envelope's gain. Read by the

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "voices/voice_parts.h"
+
 namespace zumbak {
 
 struct HandClapTable {
@@ -31,6 +33,13 @@ inline constexpr HandClapTable kHandClapTable{
     .length_s = 0.4f,
 };
 
+// Noise through filter_1, under the strikes of env_a and the tail of env_b.
+inline constexpr VoiceParts kHandClapParts{.segments = 2,
+                                           .sines = 0,
+                                           .fixed_hz = {0.0f, 0.0f},
+                                           .sections = 1,
+                                           .source = FilterSource::noise};
+
 struct MaracasTable {
   float gain;  // x L
   float tau_s;
@@ -44,6 +53,13 @@ inline constexpr MaracasTable kMaracasTable{
     .high_pass_hz = 5000.0f,
     .length_s = 0.08f,
 };
+
+// Noise through filter_1 then filter_2, under env_a.
+inline constexpr VoiceParts kMaracasParts{.segments = 1,
+                                          .sines = 0,
+                                          .fixed_hz = {0.0f, 0.0f},
+                                          .sections = 2,
+                                          .source = FilterSource::noise};
 
 // The clap's tail while it rises, at position p: from 0 toward tail_gain x L
 // at the last strike.

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "voices/float_math.h"
+#include "voices/voice_parts.h"
 
 namespace zumbak {
 
@@ -36,6 +37,13 @@ inline constexpr CowBellTable kCowBellTable{
     .length_s = 0.6f,
 };
 
+// Its square bank through filter_1, under env_a.
+inline constexpr VoiceParts kCowBellParts{.segments = 1,
+                                          .sines = 0,
+                                          .fixed_hz = {0.0f, 0.0f},
+                                          .sections = 1,
+                                          .source = FilterSource::square_bank};
+
 struct CymbalTable {
   float decay_s;  // the band's time constant at decay 0, x decay_base^decay
   float decay_base;
@@ -60,6 +68,13 @@ inline constexpr CymbalTable kCymbalTable{
     .length_taus = 8.0f,
 };
 
+// Its square bank through filter_1, then filter_2 under env_a beside filter_3 under env_b.
+inline constexpr VoiceParts kCymbalParts{.segments = 2,
+                                         .sines = 0,
+                                         .fixed_hz = {0.0f, 0.0f},
+                                         .sections = 3,
+                                         .source = FilterSource::square_bank};
+
 struct HiHatTable {
   float open_decay_s;  // at decay 0, x 2^(2 x decay)
   float closed_decay_s;
@@ -81,6 +96,13 @@ inline constexpr HiHatTable kHiHatTable{
     .length_taus = 8.0f,
     .choke_s = 0.005f,
 };
+
+// Its square bank through filter_1 then filter_2, under env_a; for both hi-hats.
+inline constexpr VoiceParts kHiHatParts{.segments = 1,
+                                        .sines = 0,
+                                        .fixed_hz = {0.0f, 0.0f},
+                                        .sections = 2,
+                                        .source = FilterSource::square_bank};
 
 // The bank's mean: the cow bell's two squares x 0.5, the others' six / 6.
 inline float cow_bell_mean(float sum) {

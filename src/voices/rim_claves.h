@@ -3,6 +3,8 @@
 // The rim shot's and the claves' constants, read by their recipes
 // (rim_claves.cpp), the pool renderer and the panel's constants check.
 
+#include "voices/voice_parts.h"
+
 namespace zumbak {
 
 struct RimShotTable {
@@ -23,6 +25,13 @@ inline constexpr RimShotTable kRimShotTable{
     .length_s = 0.05f,
 };
 
+// Two fixed sines under env_a, through filter_1.
+inline constexpr VoiceParts kRimShotParts{.segments = 1,
+                                          .sines = 2,
+                                          .fixed_hz = {kRimShotTable.low_hz, kRimShotTable.high_hz},
+                                          .sections = 1,
+                                          .source = FilterSource::sines};
+
 struct ClavesTable {
   float hz;
   float gain;  // x L
@@ -36,6 +45,13 @@ inline constexpr ClavesTable kClavesTable{
     .tau_s = 0.015f,
     .length_s = 0.12f,
 };
+
+// One fixed sine under env_a.
+inline constexpr VoiceParts kClavesParts{.segments = 1,
+                                         .sines = 1,
+                                         .fixed_hz = {kClavesTable.hz, 0.0f},
+                                         .sections = 0,
+                                         .source = FilterSource::none};
 
 // The rim shot's filter input: both sines under the one envelope.
 inline float rim_shot_input(float low, float high, float gain) {

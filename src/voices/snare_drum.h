@@ -3,6 +3,8 @@
 // The snare drum's constants, read by its recipe (snare_drum.cpp), the pool
 // renderer and the panel's constants check.
 
+#include "voices/voice_parts.h"
+
 namespace zumbak {
 
 struct SnareDrumTable {
@@ -32,6 +34,14 @@ inline constexpr SnareDrumTable kSnareDrumTable{
     .high_pass_hz = 1800.0f,
     .length_s = 0.4f,
 };
+
+// Two fixed sines under env_a and env_b; the snares, noise through filter_1 under env_c.
+inline constexpr VoiceParts kSnareDrumParts{
+    .segments = 3,
+    .sines = 2,
+    .fixed_hz = {kSnareDrumTable.low_hz, kSnareDrumTable.high_hz},
+    .sections = 1,
+    .source = FilterSource::noise};
 
 // The sample from its parts: the two sines and the filtered noise, each
 // under its envelope's gain. Read by the recipe and the pool renderer alike.

@@ -8,6 +8,7 @@
 
 #include "voices/drum_voice.h"
 #include "voices/float_math.h"
+#include "voices/voice_parts.h"
 
 namespace zumbak {
 
@@ -40,6 +41,13 @@ inline constexpr TomTable kTomTable{
     .tuning_octaves = 0.4f,
     .length_taus = 8.0f,
 };
+
+// One gliding sine under env_a, for each tom and conga.
+inline constexpr VoiceParts kTomParts{.segments = 1,
+                                      .sines = 1,
+                                      .fixed_hz = {0.0f, 0.0f},
+                                      .sections = 0,
+                                      .source = FilterSource::none};
 
 constexpr std::size_t kFirstDrumSlot = static_cast<std::size_t>(VoiceKind::LT);
 static_assert([] {
