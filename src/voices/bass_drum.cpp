@@ -5,13 +5,11 @@
 #include "voices/bass_drum.h"
 
 #include "voices/plain_steps.h"
-#include "voices/recipe.h"
 #include "voices/timing.h"
 
 namespace zumbak {
-namespace {
 
-void set_up(DrumVoice& v, const VoiceKnobs& knobs) {
+void BassDrum::set_up(DrumVoice& v, const VoiceKnobs& knobs) {
   const float rate = v.sample_rate;
   const float L = v.level;
   const BassDrumTable& t = kBassDrumTable;
@@ -26,18 +24,13 @@ void set_up(DrumVoice& v, const VoiceKnobs& knobs) {
   v.length = samples(t.length_taus * decay_s, rate);
 }
 
-float sample(DrumVoice& v) {
-  // The click's noise and filter run during its first 10 ms only.
-  float y = 0.0f;
-  if (v.position < samples(kBassDrumTable.click_s, v.sample_rate)) y = v.filter_1.process(noise(v));
-  const float s = gliding_sine(v);
-  const float ea = v.env_a.next();
-  const float eb = v.env_b.next();
-  return bass_drum_mix(s, y, ea, eb);
+float BassDrum::sample(DrumVoice& v) {
+  PlainSample at{v, parts};
+  if (at.before(0)) at.filtered[0] = v.filter_1.process(noise(v));
+  at.sines[0] = gliding_sine(v);
+  at.gains[0] = v.env_a.next();
+  at.gains[1] = v.env_b.next();
+  return mix(at);
 }
-
-}  // namespace
-
-constinit const Recipe kBassDrum{&set_up, &sample};
 
 }  // namespace zumbak

@@ -1,8 +1,9 @@
 #pragma once
 
-// The bass drum's constants, read by its recipe (bass_drum.cpp), the pool
-// renderer and the panel's constants check.
+// The bass drum: its constants, parts and mixing formula, read by its recipe
+// (bass_drum.cpp), the pool renderer and the panel's constants check.
 
+#include "voices/drum_voice.h"
 #include "voices/float_math.h"
 #include "voices/voice_parts.h"
 
@@ -36,19 +37,28 @@ inline constexpr BassDrumTable kBassDrumTable{
     .length_taus = 8.0f,
 };
 
-// The body's gliding sine under env_a; the click, noise through filter_1 under env_b.
-inline constexpr VoiceParts kBassDrumParts{.segments = 2,
-                                           .sines = 1,
-                                           .fixed_hz = {0.0f, 0.0f},
-                                           .sections = 1,
-                                           .source = FilterSource::noise};
+struct BassDrum {
+  // The body's gliding sine under env_a; the click, noise through filter_1
+  // under env_b, during its first 10 ms only.
+  static constexpr VoiceParts parts{.segments = 2,
+                                    .sines = 1,
+                                    .sections = 1,
+                                    .source = FilterSource::noise,
+                                    .marks = 1,
+                                    .marks_s = {kBassDrumTable.click_s},
+                                    .source_until = 0};
 
-// The sample from its parts: the body's sine and the click's filtered noise
-// (0 once the click has ended), each under its envelope's gain. Read by the
-// recipe and the pool renderer alike.
-inline float bass_drum_mix(float body, float click, float body_gain, float click_gain) {
-  return body * body_gain + click * click_gain;
-}
+  static void set_up(DrumVoice& v, const VoiceKnobs& knobs);
+  static float sample(DrumVoice& v);
+
+  // The sample from its parts: the body, and the click until it ends, each
+  // under its envelope's gain.
+  template <class At>
+  static float mix(const At& at) {
+    const float click = at.before(0) ? at.filter(1) : 0.0f;
+    return at.sine(0) * at.env(0) + click * at.env(1);
+  }
+};
 
 inline float bass_drum_decay_s(float decay) {
   return kBassDrumTable.decay_s * pow_f(2.0f, 2.0f * decay);

@@ -7,13 +7,11 @@
 #include "voices/clap_maracas.h"
 
 #include "voices/plain_steps.h"
-#include "voices/recipe.h"
 #include "voices/timing.h"
 
 namespace zumbak {
-namespace {
 
-void set_up_hand_clap(DrumVoice& v, const VoiceKnobs&) {
+void HandClap::set_up(DrumVoice& v, const VoiceKnobs&) {
   const float rate = v.sample_rate;
   const HandClapTable& t = kHandClapTable;
   v.env_a = {t.strike_gain * v.level, 0.0f, time_coef(t.strike_tau_s, rate)};
@@ -22,28 +20,21 @@ void set_up_hand_clap(DrumVoice& v, const VoiceKnobs&) {
   v.length = samples(t.length_s, rate);
 }
 
-float hand_clap(DrumVoice& v) {
-  const HandClapTable& t = kHandClapTable;
-  const uint32_t p = v.position;
-  const uint32_t strike_4 =
-      samples(t.strikes_s[2], v.sample_rate);  // also where the tail stops rising
-  if (p == samples(t.strikes_s[0], v.sample_rate) || p == samples(t.strikes_s[1], v.sample_rate) ||
-      p == strike_4)
-    v.env_a.value = t.strike_gain * v.level;
-  float tail;
-  if (p < strike_4) {
-    // The rising tail; env_b waits.
-    tail = hand_clap_rising_tail(v.level, p, strike_4);
-  } else {
-    if (p == strike_4) v.env_b.value = t.tail_gain * v.level;
-    tail = v.env_b.next();
-  }
-  const float y = v.filter_1.process(noise(v));
-  const float e = v.env_a.next();
-  return hand_clap_mix(tail, e, y);
+void HandClap::at_mark(DrumVoice& v, int mark) {
+  v.env_a.value = kHandClapTable.strike_gain * v.level;
+  if (mark == 2) v.env_b.value = kHandClapTable.tail_gain * v.level;
 }
 
-void set_up_maracas(DrumVoice& v, const VoiceKnobs&) {
+float HandClap::sample(DrumVoice& v) {
+  PlainSample at{v, parts};
+  // env_b waits while the tail rises.
+  if (!at.before(2)) at.gains[1] = v.env_b.next();
+  at.filtered[0] = v.filter_1.process(noise(v));
+  at.gains[0] = v.env_a.next();
+  return mix(at);
+}
+
+void Maracas::set_up(DrumVoice& v, const VoiceKnobs&) {
   const float rate = v.sample_rate;
   const MaracasTable& t = kMaracasTable;
   v.env_a = {t.gain * v.level, 0.0f, time_coef(t.tau_s, rate)};
@@ -52,14 +43,12 @@ void set_up_maracas(DrumVoice& v, const VoiceKnobs&) {
   v.length = samples(t.length_s, rate);
 }
 
-float maracas(DrumVoice& v) {
-  const float y = v.filter_2.process(v.filter_1.process(noise(v)));
-  return maracas_mix(y, v.env_a.next());
+float Maracas::sample(DrumVoice& v) {
+  PlainSample at{v, parts};
+  at.filtered[0] = v.filter_1.process(noise(v));
+  at.filtered[1] = v.filter_2.process(at.filtered[0]);
+  at.gains[0] = v.env_a.next();
+  return mix(at);
 }
-
-}  // namespace
-
-constinit const Recipe kHandClap{&set_up_hand_clap, &hand_clap};
-constinit const Recipe kMaracas{&set_up_maracas, &maracas};
 
 }  // namespace zumbak

@@ -1,11 +1,13 @@
 #pragma once
 
-// The hand clap's and the maracas' constants, read by their recipes
-// (clap_maracas.cpp), the pool renderer and the panel's constants check.
+// The hand clap and the maracas: their constants, parts and mixing
+// formulas, read by their recipes (clap_maracas.cpp), the pool renderer and
+// the panel's constants check.
 
 #include <array>
 #include <cstdint>
 
+#include "voices/drum_voice.h"
 #include "voices/voice_parts.h"
 
 namespace zumbak {
@@ -33,12 +35,37 @@ inline constexpr HandClapTable kHandClapTable{
     .length_s = 0.4f,
 };
 
-// Noise through filter_1, under the strikes of env_a and the tail of env_b.
-inline constexpr VoiceParts kHandClapParts{.segments = 2,
-                                           .sines = 0,
-                                           .fixed_hz = {0.0f, 0.0f},
-                                           .sections = 1,
-                                           .source = FilterSource::noise};
+// The clap's tail while it rises, at position p: from 0 toward tail_gain x L
+// at the last strike.
+inline float hand_clap_rising_tail(float level, uint32_t p, uint32_t last_strike) {
+  return (level * kHandClapTable.tail_gain) * static_cast<float>(p) /
+         static_cast<float>(last_strike);
+}
+
+struct HandClap {
+  // Noise through filter_1, under the strikes of env_a and the tail, which
+  // rises until the last strike and then falls under env_b.
+  static constexpr VoiceParts parts{.segments = 2,
+                                    .sections = 1,
+                                    .source = FilterSource::noise,
+                                    .marks = 3,
+                                    .marks_s = kHandClapTable.strikes_s,
+                                    .waiting_segment = 1};
+
+  static void set_up(DrumVoice& v, const VoiceKnobs& knobs);
+  static float sample(DrumVoice& v);
+  // Each strike after the first: env_a starts again; at the last, env_b
+  // takes the tail over from the rise.
+  static void at_mark(DrumVoice& v, int mark);
+
+  // The sample: the filtered noise under the tail and the strikes.
+  template <class At>
+  static float mix(const At& at) {
+    const float tail =
+        at.before(2) ? hand_clap_rising_tail(at.level(), at.position(), at.mark(2)) : at.env(1);
+    return (tail + at.env(0)) * at.filter(1);
+  }
+};
 
 struct MaracasTable {
   float gain;  // x L
@@ -54,28 +81,18 @@ inline constexpr MaracasTable kMaracasTable{
     .length_s = 0.08f,
 };
 
-// Noise through filter_1 then filter_2, under env_a.
-inline constexpr VoiceParts kMaracasParts{.segments = 1,
-                                          .sines = 0,
-                                          .fixed_hz = {0.0f, 0.0f},
-                                          .sections = 2,
-                                          .source = FilterSource::noise};
+struct Maracas {
+  // Noise through filter_1 then filter_2, under env_a.
+  static constexpr VoiceParts parts{.segments = 1, .sections = 2, .source = FilterSource::noise};
 
-// The clap's tail while it rises, at position p: from 0 toward tail_gain x L
-// at the last strike.
-inline float hand_clap_rising_tail(float level, uint32_t p, uint32_t last_strike) {
-  return (level * kHandClapTable.tail_gain) * static_cast<float>(p) /
-         static_cast<float>(last_strike);
-}
+  static void set_up(DrumVoice& v, const VoiceKnobs& knobs);
+  static float sample(DrumVoice& v);
 
-// The clap's sample: the filtered noise under the tail and the strikes.
-inline float hand_clap_mix(float tail, float strike, float noise) {
-  return (tail + strike) * noise;
-}
-
-// The maracas' sample: the filtered noise under its envelope.
-inline float maracas_mix(float noise, float gain) {
-  return noise * gain;
-}
+  // The sample: the filtered noise under its envelope.
+  template <class At>
+  static float mix(const At& at) {
+    return at.filter(2) * at.env(0);
+  }
+};
 
 }  // namespace zumbak

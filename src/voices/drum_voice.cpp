@@ -2,19 +2,14 @@
 
 #include <array>
 
-#include "voices/recipe.h"
+#include "voices/families.h"
 
 namespace zumbak {
 namespace {
 
-// The recipe of each kind, by slot.
-constexpr std::array<const Recipe*, kVoiceCount> kRecipes{
-    &kBassDrum,  &kSnareDrum,  &kTomOrConga, &kTomOrConga, &kTomOrConga, &kTomOrConga,
-    &kTomOrConga, &kTomOrConga, &kRimShot,   &kClaves,     &kHandClap,   &kMaracas,
-    &kCowBell,   &kCymbal,     &kHiHat,      &kHiHat,
-};
-
-const Recipe& recipe_of(VoiceKind kind) { return *kRecipes[static_cast<std::size_t>(kind)]; }
+const Recipe& recipe_of(VoiceKind kind) {
+  return kRecipes[static_cast<std::size_t>(kind)];
+}
 
 }  // namespace
 
@@ -32,7 +27,14 @@ void DrumVoice::trigger(const VoiceKnobs& knobs, float accent_gain) {
 
 float DrumVoice::next_sample() {
   if (!is_active()) return 0.0f;
-  const float sample = recipe_of(kind).sample(*this);
+  const Recipe& recipe = recipe_of(kind);
+  // The recipe changes course at its marks, before the sample there.
+  if (recipe.at_mark != nullptr) {
+    for (int m = 0; m < recipe.parts.marks; ++m)
+      if (position == samples(recipe.parts.marks_s[static_cast<std::size_t>(m)], sample_rate))
+        recipe.at_mark(*this, m);
+  }
+  const float sample = recipe.sample(*this);
   ++position;
   // The completion test, from the sample after the first 40 ms on.
   if (position - 1 > samples(0.04f, sample_rate) && env_a.settled() && env_b.settled() &&

@@ -17,7 +17,6 @@
 
 #include "voices/attack_ramp.h"
 #include "voices/plain_steps.h"
-#include "voices/recipe.h"
 #include "voices/timing.h"
 
 namespace zumbak {
@@ -36,18 +35,18 @@ void set_metal_bank(DrumVoice& v) {
   draw_phases(v);
 }
 
-// The mean of the bank's first N squares, faded in over the attack ramp.
-template <std::size_t N>
+// The mean of the family's bank, faded in over the attack ramp.
+template <class Family>
 float faded_bank(DrumVoice& v) {
   const float ramp = AttackRamp(v.sample_rate).at(v.position);
-  if constexpr (N == 2) {
-    return ramp * cow_bell_mean(square_sum<2>(v));
-  } else {
-    return ramp * metal_mean(square_sum<N>(v));
-  }
+  float mean = square_sum<Family::parts.squares>(v);
+  Family::bank_mean(mean);
+  return ramp * mean;
 }
 
-void set_up_cow_bell(DrumVoice& v, const VoiceKnobs&) {
+}  // namespace
+
+void CowBell::set_up(DrumVoice& v, const VoiceKnobs&) {
   const float rate = v.sample_rate;
   const float L = v.level;
   const CowBellTable& t = kCowBellTable;
@@ -59,16 +58,19 @@ void set_up_cow_bell(DrumVoice& v, const VoiceKnobs&) {
   draw_phases(v);
 }
 
-float cow_bell(DrumVoice& v) {
-  if (v.position == samples(kCowBellTable.segment_s, v.sample_rate)) {
-    v.env_a.target = 0.0f;
-    v.env_a.coef = time_coef(kCowBellTable.decay_tau_s, v.sample_rate);
-  }
-  const float y = v.filter_1.process(faded_bank<2>(v));
-  return metal_mix(y, v.env_a.next());
+void CowBell::at_mark(DrumVoice& v, int) {
+  v.env_a.target = 0.0f;
+  v.env_a.coef = time_coef(kCowBellTable.decay_tau_s, v.sample_rate);
 }
 
-void set_up_cymbal(DrumVoice& v, const VoiceKnobs& knobs) {
+float CowBell::sample(DrumVoice& v) {
+  PlainSample at{v, parts};
+  at.filtered[0] = v.filter_1.process(faded_bank<CowBell>(v));
+  at.gains[0] = v.env_a.next();
+  return mix(at);
+}
+
+void Cymbal::set_up(DrumVoice& v, const VoiceKnobs& knobs) {
   const float rate = v.sample_rate;
   const CymbalTable& t = kCymbalTable;
   const float decay_s = cymbal_decay_s(knobs.decay);
@@ -82,14 +84,17 @@ void set_up_cymbal(DrumVoice& v, const VoiceKnobs& knobs) {
   set_metal_bank(v);
 }
 
-float cymbal(DrumVoice& v) {
-  const float y = v.filter_1.process(faded_bank<6>(v));
-  const float ea = v.env_a.next();
-  const float eb = v.env_b.next();
-  return cymbal_mix(v.filter_2.process(y), v.filter_3.process(y), ea, eb);
+float Cymbal::sample(DrumVoice& v) {
+  PlainSample at{v, parts};
+  at.filtered[0] = v.filter_1.process(faded_bank<Cymbal>(v));
+  at.gains[0] = v.env_a.next();
+  at.gains[1] = v.env_b.next();
+  at.filtered[1] = v.filter_2.process(at.filtered[0]);
+  at.filtered[2] = v.filter_3.process(at.filtered[0]);
+  return mix(at);
 }
 
-void set_up_hi_hat(DrumVoice& v, const VoiceKnobs& knobs) {
+void HiHat::set_up(DrumVoice& v, const VoiceKnobs& knobs) {
   const float rate = v.sample_rate;
   const HiHatTable& t = kHiHatTable;
   const float decay_s = v.kind == VoiceKind::OH ? open_hat_decay_s(knobs.decay) : t.closed_decay_s;
@@ -100,15 +105,12 @@ void set_up_hi_hat(DrumVoice& v, const VoiceKnobs& knobs) {
   set_metal_bank(v);
 }
 
-float hi_hat(DrumVoice& v) {
-  const float y = v.filter_2.process(v.filter_1.process(faded_bank<6>(v)));
-  return metal_mix(y, v.env_a.next());
+float HiHat::sample(DrumVoice& v) {
+  PlainSample at{v, parts};
+  at.filtered[0] = v.filter_1.process(faded_bank<HiHat>(v));
+  at.filtered[1] = v.filter_2.process(at.filtered[0]);
+  at.gains[0] = v.env_a.next();
+  return mix(at);
 }
-
-}  // namespace
-
-constinit const Recipe kCowBell{&set_up_cow_bell, &cow_bell};
-constinit const Recipe kCymbal{&set_up_cymbal, &cymbal};
-constinit const Recipe kHiHat{&set_up_hi_hat, &hi_hat};
 
 }  // namespace zumbak

@@ -1,10 +1,12 @@
 #pragma once
 
-// The cow bell's, cymbal's and hi-hats' constants, read by their recipes
-// (metallic.cpp), the pool renderer and the panel's constants check.
+// The cow bell, cymbal and hi-hats: their constants, parts and mixing
+// formulas, read by their recipes (metallic.cpp), the pool renderer and the
+// panel's constants check.
 
 #include <array>
 
+#include "voices/drum_voice.h"
 #include "voices/float_math.h"
 #include "voices/voice_parts.h"
 
@@ -37,12 +39,33 @@ inline constexpr CowBellTable kCowBellTable{
     .length_s = 0.6f,
 };
 
-// Its square bank through filter_1, under env_a.
-inline constexpr VoiceParts kCowBellParts{.segments = 1,
-                                          .sines = 0,
-                                          .fixed_hz = {0.0f, 0.0f},
-                                          .sections = 1,
-                                          .source = FilterSource::square_bank};
+struct CowBell {
+  // Its two squares through filter_1, under env_a, whose second segment
+  // starts at the mark.
+  static constexpr VoiceParts parts{.segments = 1,
+                                    .sections = 1,
+                                    .source = FilterSource::square_bank,
+                                    .squares = 2,
+                                    .marks = 1,
+                                    .marks_s = {kCowBellTable.segment_s}};
+
+  static void set_up(DrumVoice& v, const VoiceKnobs& knobs);
+  static float sample(DrumVoice& v);
+  // The second segment: env_a falls toward 0.
+  static void at_mark(DrumVoice& v, int mark);
+
+  // The bank's sum made its mean, in place: the two squares x 0.5. For one
+  // sum or a vector of them.
+  template <class Sum>
+  static void bank_mean(Sum& sum) {
+    sum = sum * 0.5f;
+  }
+  // The sample: the filtered bank under the envelope.
+  template <class At>
+  static float mix(const At& at) {
+    return at.filter(1) * at.env(0);
+  }
+};
 
 struct CymbalTable {
   float decay_s;  // the band's time constant at decay 0, x decay_base^decay
@@ -68,12 +91,31 @@ inline constexpr CymbalTable kCymbalTable{
     .length_taus = 8.0f,
 };
 
-// Its square bank through filter_1, then filter_2 under env_a beside filter_3 under env_b.
-inline constexpr VoiceParts kCymbalParts{.segments = 2,
-                                         .sines = 0,
-                                         .fixed_hz = {0.0f, 0.0f},
-                                         .sections = 3,
-                                         .source = FilterSource::square_bank};
+// The cymbal's and the hi-hats' bank: the six metal squares.
+struct MetalBank {
+  // The bank's sum made its mean, in place: / 6. For one sum or a vector
+  // of them.
+  template <class Sum>
+  static void bank_mean(Sum& sum) {
+    sum = sum / 6.0f;
+  }
+};
+
+struct Cymbal : MetalBank {
+  // Its six squares through filter_1, then the band (filter_2) under env_a
+  // beside the high band (filter_3) under env_b.
+  static constexpr VoiceParts parts{
+      .segments = 2, .sections = 3, .source = FilterSource::square_bank, .squares = 6};
+
+  static void set_up(DrumVoice& v, const VoiceKnobs& knobs);
+  static float sample(DrumVoice& v);
+
+  // The sample: the band and the high band, each under its envelope.
+  template <class At>
+  static float mix(const At& at) {
+    return at.env(0) * at.filter(2) + at.env(1) * at.filter(3);
+  }
+};
 
 struct HiHatTable {
   float open_decay_s;  // at decay 0, x 2^(2 x decay)
@@ -97,30 +139,21 @@ inline constexpr HiHatTable kHiHatTable{
     .choke_s = 0.005f,
 };
 
-// Its square bank through filter_1 then filter_2, under env_a; for both hi-hats.
-inline constexpr VoiceParts kHiHatParts{.segments = 1,
-                                        .sines = 0,
-                                        .fixed_hz = {0.0f, 0.0f},
-                                        .sections = 2,
-                                        .source = FilterSource::square_bank};
+// The open and the closed hi-hat.
+struct HiHat : MetalBank {
+  // Its six squares through filter_1 then filter_2, under env_a.
+  static constexpr VoiceParts parts{
+      .segments = 1, .sections = 2, .source = FilterSource::square_bank, .squares = 6};
 
-// The bank's mean: the cow bell's two squares x 0.5, the others' six / 6.
-inline float cow_bell_mean(float sum) {
-  return sum * 0.5f;
-}
-inline float metal_mean(float sum) {
-  return sum / 6.0f;
-}
+  static void set_up(DrumVoice& v, const VoiceKnobs& knobs);
+  static float sample(DrumVoice& v);
 
-// The filtered bank under the envelope: the cow bell and the hi-hats.
-inline float metal_mix(float filtered, float gain) {
-  return filtered * gain;
-}
-
-// The cymbal: its band and its high band, each under its envelope.
-inline float cymbal_mix(float band, float high_band, float band_gain, float high_band_gain) {
-  return band_gain * band + high_band_gain * high_band;
-}
+  // The sample: the filtered bank under the envelope.
+  template <class At>
+  static float mix(const At& at) {
+    return at.filter(2) * at.env(0);
+  }
+};
 
 inline float cymbal_decay_s(float decay) {
   return kCymbalTable.decay_s * pow_f(kCymbalTable.decay_base, decay);

@@ -12,6 +12,8 @@
 #include "voices/noise.h"
 #include "voices/sine.h"
 #include "voices/square_bank.h"
+#include "voices/timing.h"
+#include "voices/voice_parts.h"
 
 namespace zumbak {
 
@@ -53,5 +55,27 @@ float square_sum(DrumVoice& v) {
   for (std::size_t i = 0; i < N; ++i) v.phase[i] = bank.phase[i];
   return sum;
 }
+
+// One sample's parts as a plain recipe works them out, for its family's
+// mixing formula: each envelope segment's gain, each sine's value, each
+// filter section's output, and where the voice stands against its marks.
+// The pool renderer hands the same formula a row of its lanes instead.
+struct PlainSample {
+  const DrumVoice& voice;
+  const VoiceParts& parts;
+  std::array<float, 3> gains{};     // env_a, env_b, env_c
+  std::array<float, 2> sines{};     // phase 0, phase 1
+  std::array<float, 3> filtered{};  // filter_1, filter_2, filter_3
+
+  float env(int segment) const { return gains[static_cast<std::size_t>(segment)]; }
+  float sine(int i) const { return sines[static_cast<std::size_t>(i)]; }
+  float filter(int section) const { return filtered[static_cast<std::size_t>(section - 1)]; }
+  uint32_t position() const { return voice.position; }
+  uint32_t mark(int m) const {
+    return samples(parts.marks_s[static_cast<std::size_t>(m)], voice.sample_rate);
+  }
+  bool before(int m) const { return position() < mark(m); }
+  float level() const { return voice.level; }
+};
 
 }  // namespace zumbak

@@ -11,39 +11,15 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "voices/bass_drum.h"
-#include "voices/clap_maracas.h"
 #include "voices/drum_voice.h"
+#include "voices/families.h"
 #include "voices/lanes.h"
-#include "voices/metallic.h"
-#include "voices/rim_claves.h"
-#include "voices/snare_drum.h"
-#include "voices/toms.h"
 #include "voices/voice_parts.h"
 
 namespace zumbak::pool {
 
 using K = VoiceKind;
 
-// Each kind's parts, from its recipe file, in the order of VoiceKind.
-inline constexpr std::array<VoiceParts, kVoiceCount> kPartsOf{{
-    kBassDrumParts,
-    kSnareDrumParts,
-    kTomParts,
-    kTomParts,
-    kTomParts,
-    kTomParts,
-    kTomParts,
-    kTomParts,
-    kRimShotParts,
-    kClavesParts,
-    kHandClapParts,
-    kMaracasParts,
-    kCowBellParts,
-    kCymbalParts,
-    kHiHatParts,
-    kHiHatParts,
-}};
 constexpr const VoiceParts& parts(K voice) {
   return kPartsOf[static_cast<std::size_t>(voice)];
 }
@@ -62,15 +38,6 @@ static_assert(
       return seen == (1u << kVoiceCount) - 1u;
     }(),
     "every voice has its place in the order");
-static_assert(
-    [] {
-      for (const VoiceParts& p : kPartsOf)
-        if ((p.sections > 0) != (p.source != FilterSource::none) || p.sections > 3 || p.sines > 2 ||
-            p.segments > 3)
-          return false;
-      return true;
-    }(),
-    "a voice's filter sections have a source, and its parts fit the voice record");
 
 // A lane for each of a kind of part (each segment, each sine) of every
 // voice, in the heard order: make(voice, i) for its i-th part.

@@ -6,8 +6,11 @@
 // Internal to the pool renderer.
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 
 #include "voices/drum_voice.h"
 #include "voices/lanes.h"
@@ -49,6 +52,23 @@ constexpr std::array<std::array<int, 3>, kVoiceCount> kSegmentLanes = [] {
   for (auto& l : lanes) l = {-1, -1, -1};
   for (std::size_t l = 0; l < kEnvelopeLanes.size(); ++l)
     lanes[slot(kEnvelopeLanes[l].voice)][kEnvelopeLanes[l].segment] = static_cast<int>(l);
+  return lanes;
+}();
+
+// The lane of each voice's sines, by phase, and of its filter sections, by
+// section number less one; -1 where it has none.
+constexpr std::array<std::array<int, 2>, kVoiceCount> kSineLaneOf = [] {
+  std::array<std::array<int, 2>, kVoiceCount> lanes{};
+  for (auto& l : lanes) l = {-1, -1};
+  for (std::size_t l = 0; l < kSineLanes.size(); ++l)
+    lanes[slot(kSineLanes[l].voice)][kSineLanes[l].phase] = static_cast<int>(l);
+  return lanes;
+}();
+constexpr std::array<std::array<int, 3>, kVoiceCount> kSectionLaneOf = [] {
+  std::array<std::array<int, 3>, kVoiceCount> lanes{};
+  for (auto& l : lanes) l = {-1, -1, -1};
+  for (const FilterLane& f : kFirstFilterLanes) lanes[slot(f.voice)][0] = f.lane;
+  for (const FilterLane& f : kSecondFilterLanes) lanes[slot(f.voice)][f.section - 1] = f.lane;
   return lanes;
 }();
 
@@ -125,16 +145,57 @@ template <class F>
   for_each_bit(bits, f);
 }
 
-// Which of the resident six-oscillator banks is the voice's; -1 for none.
-constexpr int metal_bank(K voice) {
-  return voice == K::CY ? 0 : voice == K::OH ? 1 : voice == K::CH ? 2 : -1;
+// The voices whose parts include one kind of thing, a bit per slot.
+template <class Has>
+constexpr uint32_t voices_where(Has has) {
+  uint32_t bits = 0;
+  for (std::size_t i = 0; i < kVoiceCount; ++i)
+    if (has(kPartsOf[i])) bits |= 1u << i;
+  return bits;
 }
 
 // The voices whose recipes have marks.
-constexpr uint32_t kMarkedVoices = bit(K::BD) | bit(K::CP) | bit(K::CB);
+constexpr uint32_t kMarkedVoices = voices_where([](const VoiceParts& p) { return p.marks > 0; });
+// The voices with a square bank.
+constexpr uint32_t kBankVoices = voices_where([](const VoiceParts& p) { return p.squares > 0; });
+// The voices whose first filter section takes their sines.
+constexpr uint32_t kSineFedVoices =
+    voices_where([](const VoiceParts& p) { return p.source == FilterSource::sines; });
 
-static_assert(sine_lane(K::HC, 0) - sine_lane(K::LT, 0) == 5 &&
-                  envelope_lane(K::HC, 0) - envelope_lane(K::LT, 0) == 5,
-              "the toms and congas sit in consecutive lanes, in slot order");
+// The resident square banks: the one bank of two squares, and one of six
+// for each voice with six, in slot order. metal_bank says which of those is
+// the voice's; -1 for none.
+constexpr int metal_bank(K voice) {
+  if (parts(voice).squares != 6) return -1;
+  int bank = 0;
+  for (std::size_t i = 0; i < slot(voice); ++i) bank += kPartsOf[i].squares == 6;
+  return bank;
+}
+static_assert(std::popcount(voices_where([](const VoiceParts& p) { return p.squares == 2; })) ==
+                      1 &&
+                  std::popcount(voices_where([](const VoiceParts& p) { return p.squares == 6; })) ==
+                      3,
+              "the resident banks: one of two squares, three of six");
+
+// The voice's resident square bank.
+template <K kKind, class Resident>
+auto& bank_of(Resident& r) {
+  if constexpr (parts(kKind).squares == 2) {
+    return r.bell;
+  } else {
+    static_assert(metal_bank(kKind) >= 0);
+    return r.metal[static_cast<std::size_t>(metal_bank(kKind))];
+  }
+}
+
+// Calls f(std::integral_constant<K, kind of slot i>{}), so that each
+// voice's code is a copy of its own, with its family and lanes constants.
+template <class F>
+[[gnu::always_inline]] inline void with_kind(std::size_t i, F&& f) {
+  [&]<std::size_t... I>(std::index_sequence<I...>) __attribute__((always_inline)) {
+    (void)((i == I && (f(std::integral_constant<K, static_cast<K>(I)>{}), true)) || ...);
+  }
+  (std::make_index_sequence<kVoiceCount>{});
+}
 
 }  // namespace zumbak::pool

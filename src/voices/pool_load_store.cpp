@@ -19,12 +19,8 @@ void store_voice_in_slot(DrumVoice& v, bool with_sources, const ResidentLanes& r
     if (l < 0) break;
     segment_of(v, kEnvelopeLanes[static_cast<std::size_t>(l)].segment).value = get(r.env.value, l);
   }
-  if constexpr (kind == K::CB) {
-    const auto phases = r.bell.phases();
-    std::copy(phases.begin(), phases.end(), v.phase.begin());
-  }
-  if constexpr (metal_bank(kind) >= 0) {
-    const auto phases = r.metal[metal_bank(kind)].phases();
+  if constexpr (parts(kind).squares > 0) {
+    const auto phases = bank_of<kind>(r).phases();
     std::copy(phases.begin(), phases.end(), v.phase.begin());
   }
   for (int8_t l : kSineEntries[I]) {
@@ -68,11 +64,13 @@ void load_voice(const DrumVoice& v, std::size_t i, bool with_sources, ResidentLa
     const Envelope& e = segment_of(v, lane.segment);
     set(r.env.value, l, e.value);
     set(r.env.target, l, e.target);
-    // The clap's tail waits, unstepped, until its fourth strike.
-    const bool waiting = lane.voice == K::CP && lane.segment == 1 && v.position < m.thirtieth;
+    // A segment that waits for the recipe's last mark stays unstepped.
+    const VoiceParts& p = parts(lane.voice);
+    const bool waiting = lane.segment == p.waiting_segment &&
+                         v.position < m.of[i][static_cast<std::size_t>(p.marks - 1)];
     set(r.env.coef, l, waiting ? 0.0f : e.coef);
   }
-  if (v.kind == K::CB) r.bell = bank_at<2>(v, v.phase.data());
+  if (kPartsOf[i].squares == 2) r.bell = bank_at<2>(v, v.phase.data());
   if (const int b = metal_bank(v.kind); b >= 0) r.metal[b] = bank_at<6>(v, v.phase.data());
   for (int8_t l : kSineEntries[i]) {
     if (l < 0) break;

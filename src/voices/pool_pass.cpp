@@ -3,20 +3,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "voices/attack_ramp.h"
-#include "voices/bass_drum.h"
-#include "voices/clap_maracas.h"
+#include "voices/families.h"
 #include "voices/fixed_sines.h"
 #include "voices/float_math.h"
 #include "voices/lane_passes.h"
-#include "voices/metallic.h"
+#include "voices/lane_rows.h"
 #include "voices/pool_layout.h"
 #include "voices/pool_load_store.h"
-#include "voices/rim_claves.h"
-#include "voices/snare_drum.h"
-#include "voices/toms.h"
 
 // Lane vectors travel between the inlined helpers of this file only, in
 // whatever registers the copy being compiled has.
@@ -40,17 +38,31 @@ void copy_lane(const f32v* rows, int stride, int lane, float* out, uint32_t n) {
 }
 
 // The first filter vector's inputs: noise in the lanes of the voices with
-// noise, the banks' samples (already in `banks`) in the others.
-static_assert(kNoiseLanes.size() == 4 && first_filter_lane(K::CB) >= 4 &&
-                  first_filter_lane(K::CY) < kLaneWidth && first_filter_lane(K::OH) < kLaneWidth &&
-                  first_filter_lane(K::CH) < kLaneWidth,
-              "noise feeds lanes 0 to 3 of the first filter vector, the banks the rest of it");
-static_assert(kFirstFilterVectors == 2 && first_filter_lane(K::RS) >= kLaneWidth,
-              "only the rim shot's section waits for the sines");
+// noise (the first ones), the banks' samples (already in `banks`) in the
+// others.
+static_assert(
+    kNoiseLanes.size() <= kLaneWidth &&
+        [] {
+          for (std::size_t i = 0; i < kVoiceCount; ++i)
+            if ((kBankVoices >> i & 1u) && kSectionLaneOf[i][0] >= kLaneWidth) return false;
+          return true;
+        }(),
+    "the noise and the banks feed the first filter vector");
+static_assert(
+    [] {
+      for (std::size_t i = 0; i < kVoiceCount; ++i)
+        if ((kSineFedVoices >> i & 1u) && kSectionLaneOf[i][0] < kLaneWidth) return false;
+      return true;
+    }(),
+    "the sections that wait for the sines are not in the first filter vector");
 static_assert(kSecondSource[0] == 0 && kSecondSource[1] == 0,
               "the second sections follow the first vector");
+constexpr i32v kNoiseMask = []<std::size_t... l>(std::index_sequence<l...>) {
+  return i32v{(l < kNoiseLanes.size() ? -1 : 0)...};
+}
+(std::make_index_sequence<kLaneWidth>{});
 [[gnu::always_inline]] inline f32v with_noise(const f32v& noise, const f32v& banks) {
-  constexpr i32v kNoise = {-1, -1, -1, -1, 0, 0, 0, 0};
+  constexpr i32v kNoise = kNoiseMask;
   const i32v mixed = (reinterpret_cast<const i32v&>(noise) & kNoise) |
                      (reinterpret_cast<const i32v&>(banks) & ~kNoise);
   return reinterpret_cast<const f32v&>(mixed);
@@ -82,6 +94,13 @@ uint32_t completion_end(const DrumVoice& v, Fade fade, const Gains* gain, uint32
     if (settled_after(j)) return j + 1;
   return kNever;
 }
+
+// The vectors that the sources' loop can step the first filter vectors
+// with, when nothing else sounds (with more, the loop runs out of
+// registers): those of the voices most often heard, first in the layout.
+constexpr unsigned kFusedEnvelopeVectors = 0b11u;
+constexpr unsigned kFusedSineVectors = 0b1u;
+constexpr unsigned kFusedFilterVectors = 0b1u;
 
 // What one pass knows, set up at its start and handed to each step below
 // by reference. The steps are force-inlined into the pass, so that these
@@ -124,10 +143,10 @@ struct Pass {
     p.second_live |= kSecondVectorsOf[i];
   });
   p.noise_live = (sources & kNoiseVoices) != 0;
-  p.banks = p.active & (bit(K::CB) | bit(K::CY) | bit(K::OH) | bit(K::CH));
-  p.fuse = (p.env_live & ~3u) == 0 && (p.sine_live & ~1u) == 0;
-  p.first_fused = p.fuse ? p.first_live & 1u : 0u;
-  p.second_fused = p.fuse ? p.second_live & 1u : 0u;
+  p.banks = p.active & kBankVoices;
+  p.fuse = (p.env_live & ~kFusedEnvelopeVectors) == 0 && (p.sine_live & ~kFusedSineVectors) == 0;
+  p.first_fused = p.fuse ? p.first_live & kFusedFilterVectors : 0u;
+  p.second_fused = p.fuse ? p.second_live & kFusedFilterVectors : 0u;
 }
 
 // The square banks' phases where the pass starts, for a shorter pass to
@@ -138,48 +157,71 @@ struct BankStart {
 };
 
 [[gnu::always_inline]] inline void keep_bank_start(const Pass& p, BankStart& b) {
-  if (p.banks & bit(K::CB)) b.bell = p.r.bell.phases();
-  for_each_voice(p.banks & ~bit(K::CB), [&](std::size_t i) {
-    const int m = metal_bank(static_cast<K>(i));
-    b.metal[m] = p.r.metal[m].phases();
-  });
+  for_each_voice(
+      p.banks, [&](std::size_t i) __attribute__((always_inline)) {
+        with_kind(
+            i, [&](auto kind) __attribute__((always_inline)) {
+              if constexpr (parts(kind).squares == 2) {
+                b.bell = p.r.bell.phases();
+              } else if constexpr (parts(kind).squares == 6) {
+                b.metal[metal_bank(kind)] = bank_of<kind>(p.r).phases();
+              }
+            });
+      });
 }
 
 [[gnu::always_inline]] inline void restore_bank_start(Pass& p, const BankStart& b) {
-  if (p.banks & bit(K::CB)) p.r.bell = bank_at<2>(p.voices[slot(K::CB)], b.bell.data());
-  for_each_voice(p.banks & ~bit(K::CB), [&](std::size_t i) {
-    const int m = metal_bank(static_cast<K>(i));
-    p.r.metal[m] = bank_at<6>(p.voices[i], b.metal[m].data());
-  });
+  for_each_voice(
+      p.banks, [&](std::size_t i) __attribute__((always_inline)) {
+        with_kind(
+            i, [&](auto kind) __attribute__((always_inline)) {
+              if constexpr (parts(kind).squares == 2) {
+                p.r.bell = bank_at<2>(p.voices[i], b.bell.data());
+              } else if constexpr (parts(kind).squares == 6) {
+                bank_of<kind>(p.r) = bank_at<6>(p.voices[i], b.metal[metal_bank(kind)].data());
+              }
+            });
+      });
 }
 
-// The square banks' n samples into the first filter vectors' inputs: each
-// bank's mean, faded in over the attack ramp. Formed in place, where the
-// ramp has reached 1 (and the product would leave it as it is) a vector at
-// a time, then spread into the filter rows.
+// A square bank's n samples into s.bank: the family's mean of the bank,
+// faded in over the attack ramp. Formed in place, where the ramp has
+// reached 1 (and the product would leave it as it is) a vector at a time.
+template <KernelSet kSet, K kKind>
+[[gnu::always_inline]] inline void run_bank(Pass& p, uint32_t n) {
+  using Family = FamilyOf<kKind>;
+  const AttackRamp ramp(p.rate);
+  const uint32_t at = p.p_of[slot(kKind)];
+  float* sums = p.s.bank;
+  bank_of<kKind>(p.r).sums(sums, n, kSet);
+  uint32_t j = 0;
+  for (; j < n && static_cast<float>(at + j) < ramp.ramp_samples; ++j) {
+    Family::bank_mean(sums[j]);
+    sums[j] = ramp.at(at + j) * sums[j];
+  }
+  for (; j + kLaneWidth <= n; j += kLaneWidth) {
+    f32v v;
+    std::memcpy(&v, sums + j, sizeof v);
+    Family::bank_mean(v);
+    std::memcpy(sums + j, &v, sizeof v);
+  }
+  for (; j < n; ++j) Family::bank_mean(sums[j]);
+}
+
+// The square banks' samples into the first filter vectors' inputs. The
+// spreading into the filter rows is a plain loop over a lane known only
+// here: vectorised, a strided store costs more than it saves.
 template <KernelSet kSet>
 [[gnu::always_inline]] inline void run_banks(Pass& p, uint32_t n) {
-  const AttackRamp ramp(p.rate);
-  PoolScratch& s = p.s;
-  for_each_voice(p.banks, [&](std::size_t i) {
-    const K kind = p.voices[i].kind;
-    const int f = first_filter_lane(kind);
-    const uint32_t at = p.p_of[i];
-    float* sums = s.bank;
-    uint32_t j = 0;
-    if (kind == K::CB) {
-      p.r.bell.sums(sums, n, kSet);
-      for (; j < n && static_cast<float>(at + j) < ramp.ramp_samples; ++j)
-        sums[j] = ramp.at(at + j) * cow_bell_mean(sums[j]);
-      for (; j < n; ++j) sums[j] = cow_bell_mean(sums[j]);
-    } else {
-      p.r.metal[metal_bank(kind)].sums(sums, n, kSet);
-      for (; j < n && static_cast<float>(at + j) < ramp.ramp_samples; ++j)
-        sums[j] = ramp.at(at + j) * metal_mean(sums[j]);
-      for (; j < n; ++j) sums[j] = metal_mean(sums[j]);
-    }
-    for (j = 0; j < n; ++j) set(s.first_in[j], f, sums[j]);
-  });
+  for_each_voice(
+      p.banks, [&](std::size_t i) __attribute__((always_inline)) {
+        with_kind(
+            i, [&](auto kind) __attribute__((always_inline)) {
+              if constexpr (parts(kind).squares > 0) run_bank<kSet, kind>(p, n);
+            });
+        const int f = kSectionLaneOf[i][0];
+        for (uint32_t j = 0; j < n; ++j) set(p.s.first_in[j], f, p.s.bank[j]);
+      });
 }
 
 // The sources' lanes where the pass starts, for a shorter pass to start
@@ -312,22 +354,31 @@ template <KernelSet kSet>
   sin_f_batch(kSet, s.sine_row_argument, s.sine_row, rows * k);
 }
 
-// The filter sections not stepped with the sources: the rim shot's, fed
-// by its sines, and any others when the sources' loop could not take them.
+// A voice's first filter input from its sines, by its family's formula.
+template <K kKind>
+[[gnu::always_inline]] inline void feed_from_sines(Pass& p) {
+  const LaneRows<kKind> rows =
+      lane_rows<kKind>(p.s, p.voices[slot(kKind)], p.p_of[slot(kKind)], p.m, p.sine_at);
+  constexpr int f = first_filter_lane(kKind);
+  const uint32_t k = p.k;
+  for (uint32_t j = 0; j < k; ++j)
+    set(p.s.first_in[j], f, FamilyOf<kKind>::filter_input(rows.at(j)));
+}
+
+// The filter sections not stepped with the sources: those fed by sines,
+// and any others when the sources' loop could not take them.
 [[gnu::always_inline]] inline void run_filters(Pass& p) {
   const unsigned first = p.first_live & ~p.first_fused, second = p.second_live & ~p.second_fused;
   if ((first | second) == 0) return;
   PoolScratch& s = p.s;
   const uint32_t k = p.k;
-  if (p.first_live & 2u) {
-    constexpr int low = sine_lane(K::RS, 0), high = sine_lane(K::RS, 1),
-                  e = envelope_lane(K::RS, 0);
-    constexpr int f = first_filter_lane(K::RS);
-    const float* lows = p.sine_at[low];
-    const float* highs = p.sine_at[high];
-    for (uint32_t j = 0; j < k; ++j)
-      set(s.first_in[j], f, rim_shot_input(lows[j], highs[j], get(s.gain[j], e)));
-  }
+  for_each_voice(
+      p.active & p.r.sources & kSineFedVoices, [&](std::size_t i) __attribute__((always_inline)) {
+        with_kind(
+            i, [&](auto kind) __attribute__((always_inline)) {
+              if constexpr (parts(kind).source == FilterSource::sines) feed_from_sines<kind>(p);
+            });
+      });
   static constexpr int kOwnVector[kFirstFilterVectors] = {0, 1};
   BiquadLanes<kFirstFilterVectors> f = p.r.first;
   BiquadLanes<kSecondFilterVectors> g = p.r.second;
@@ -339,107 +390,21 @@ template <KernelSet kSet>
   p.r.second = g;
 }
 
-// Each voice's sample from its lanes by its recipe's formula, added into
-// sum in slot order. A plain loop over locals: as a lambda of
-// for_each_voice the cases read the pass's values through its captures,
-// and the loudest blocks took 40% longer.
-[[gnu::always_inline]] inline void mix_voices(const Pass& p, float* __restrict sum) {
-  const PoolScratch& s = p.s;
-  const PoolMarks& m = p.m;
+// A voice's samples by its family's formula over its lanes, added into sum.
+template <K kKind>
+[[gnu::always_inline]] inline void mix_voice(const Pass& p, float* __restrict sum) {
+  const LaneRows<kKind> rows =
+      lane_rows<kKind>(p.s, p.voices[slot(kKind)], p.p_of[slot(kKind)], p.m, p.sine_at);
   const uint32_t k = p.k;
-  const float* const* sine_at = p.sine_at;
-  auto sine = [&](uint32_t j, int lane) { return sine_at[lane][j]; };
-  auto gain = [&](uint32_t j, int lane) { return get(s.gain[j], lane); };
-  auto out1 = [&](uint32_t j, int lane) { return get(s.first_out[j], lane); };
-  auto out2 = [&](uint32_t j, int lane) { return get(s.second_out[j], lane); };
+  for (uint32_t j = 0; j < k; ++j) sum[j] += FamilyOf<kKind>::mix(rows.at(j));
+}
+
+// Each voice's samples, added into sum in slot order.
+[[gnu::always_inline]] inline void mix_voices(const Pass& p, float* __restrict sum) {
   for (uint32_t bits = p.active; bits != 0; bits &= bits - 1) {
     const std::size_t i = static_cast<std::size_t>(__builtin_ctz(bits));
-    const uint32_t at = p.p_of[i];
-    switch (static_cast<K>(i)) {
-      case K::BD: {
-        constexpr int sn = sine_lane(K::BD, 0), a = envelope_lane(K::BD, 0),
-                      b = envelope_lane(K::BD, 1);
-        constexpr int f = first_filter_lane(K::BD);
-        const bool click = at < m.tenth;
-        for (uint32_t j = 0; j < k; ++j) {
-          const float y = click ? out1(j, f) : 0.0f;
-          sum[j] += bass_drum_mix(sine(j, sn), y, gain(j, a), gain(j, b));
-        }
-        break;
-      }
-      case K::SD: {
-        constexpr int low = sine_lane(K::SD, 0), high = sine_lane(K::SD, 1);
-        constexpr int a = envelope_lane(K::SD, 0), b = envelope_lane(K::SD, 1),
-                      c = envelope_lane(K::SD, 2);
-        constexpr int f = first_filter_lane(K::SD);
-        for (uint32_t j = 0; j < k; ++j)
-          sum[j] += snare_drum_mix(sine(j, low), sine(j, high), out1(j, f), gain(j, a), gain(j, b),
-                                   gain(j, c));
-        break;
-      }
-      case K::LT:
-      case K::MT:
-      case K::HT:
-      case K::LC:
-      case K::MC:
-      case K::HC: {
-        const int sn = sine_lane(K::LT, 0) + static_cast<int>(i - slot(K::LT));
-        const int e = envelope_lane(K::LT, 0) + static_cast<int>(i - slot(K::LT));
-        for (uint32_t j = 0; j < k; ++j) sum[j] += tom_mix(sine(j, sn), gain(j, e));
-        break;
-      }
-      case K::RS: {
-        constexpr int f = first_filter_lane(K::RS);
-        for (uint32_t j = 0; j < k; ++j) sum[j] += out1(j, f);
-        break;
-      }
-      case K::CL: {
-        constexpr int sn = sine_lane(K::CL, 0), e = envelope_lane(K::CL, 0);
-        for (uint32_t j = 0; j < k; ++j) sum[j] += claves_mix(sine(j, sn), gain(j, e));
-        break;
-      }
-      case K::CP: {
-        constexpr int a = envelope_lane(K::CP, 0), b = envelope_lane(K::CP, 1),
-                      f = first_filter_lane(K::CP);
-        const DrumVoice& v = p.voices[i];
-        if (at < m.thirtieth) {
-          // The tail rises linearly over the first 30 ms.
-          for (uint32_t j = 0; j < k; ++j) {
-            const float tail = hand_clap_rising_tail(v.level, at + j, m.thirtieth);
-            sum[j] += hand_clap_mix(tail, gain(j, a), out1(j, f));
-          }
-        } else {
-          for (uint32_t j = 0; j < k; ++j)
-            sum[j] += hand_clap_mix(gain(j, b), gain(j, a), out1(j, f));
-        }
-        break;
-      }
-      case K::MA: {
-        constexpr int e = envelope_lane(K::MA, 0), f = second_filter_lane(K::MA, 2);
-        for (uint32_t j = 0; j < k; ++j) sum[j] += maracas_mix(out2(j, f), gain(j, e));
-        break;
-      }
-      case K::CB: {
-        constexpr int e = envelope_lane(K::CB, 0), f = first_filter_lane(K::CB);
-        for (uint32_t j = 0; j < k; ++j) sum[j] += metal_mix(out1(j, f), gain(j, e));
-        break;
-      }
-      case K::CY: {
-        constexpr int a = envelope_lane(K::CY, 0), b = envelope_lane(K::CY, 1);
-        constexpr int band = second_filter_lane(K::CY, 2), high = second_filter_lane(K::CY, 3);
-        for (uint32_t j = 0; j < k; ++j)
-          sum[j] += cymbal_mix(out2(j, band), out2(j, high), gain(j, a), gain(j, b));
-        break;
-      }
-      case K::OH:
-      case K::CH: {
-        const int e = i == slot(K::OH) ? envelope_lane(K::OH, 0) : envelope_lane(K::CH, 0);
-        const int f =
-            i == slot(K::OH) ? second_filter_lane(K::OH, 2) : second_filter_lane(K::CH, 2);
-        for (uint32_t j = 0; j < k; ++j) sum[j] += metal_mix(out2(j, f), gain(j, e));
-        break;
-      }
-    }
+    with_kind(
+        i, [&](auto kind) __attribute__((always_inline)) { mix_voice<kind>(p, sum); });
   }
 }
 

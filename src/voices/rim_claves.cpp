@@ -5,13 +5,11 @@
 #include "voices/rim_claves.h"
 
 #include "voices/plain_steps.h"
-#include "voices/recipe.h"
 #include "voices/timing.h"
 
 namespace zumbak {
-namespace {
 
-void set_up_rim_shot(DrumVoice& v, const VoiceKnobs&) {
+void RimShot::set_up(DrumVoice& v, const VoiceKnobs&) {
   const float rate = v.sample_rate;
   const RimShotTable& t = kRimShotTable;
   v.env_a = {t.gain * v.level, 0.0f, time_coef(t.tau_s, rate)};
@@ -19,27 +17,26 @@ void set_up_rim_shot(DrumVoice& v, const VoiceKnobs&) {
   v.length = samples(t.length_s, rate);
 }
 
-float rim_shot(DrumVoice& v) {
-  const float e = v.env_a.next();
-  const float low = fixed_sine(v, 0, kRimShotTable.low_hz);
-  const float high = fixed_sine(v, 1, kRimShotTable.high_hz);
-  return v.filter_1.process(rim_shot_input(low, high, e));
+float RimShot::sample(DrumVoice& v) {
+  PlainSample at{v, parts};
+  at.gains[0] = v.env_a.next();
+  at.sines[0] = fixed_sine(v, 0, kRimShotTable.low_hz);
+  at.sines[1] = fixed_sine(v, 1, kRimShotTable.high_hz);
+  at.filtered[0] = v.filter_1.process(filter_input(at));
+  return mix(at);
 }
 
-void set_up_claves(DrumVoice& v, const VoiceKnobs&) {
+void Claves::set_up(DrumVoice& v, const VoiceKnobs&) {
   const float rate = v.sample_rate;
   v.env_a = {kClavesTable.gain * v.level, 0.0f, time_coef(kClavesTable.tau_s, rate)};
   v.length = samples(kClavesTable.length_s, rate);
 }
 
-float claves(DrumVoice& v) {
-  const float s = fixed_sine(v, 0, kClavesTable.hz);
-  return claves_mix(s, v.env_a.next());
+float Claves::sample(DrumVoice& v) {
+  PlainSample at{v, parts};
+  at.sines[0] = fixed_sine(v, 0, kClavesTable.hz);
+  at.gains[0] = v.env_a.next();
+  return mix(at);
 }
-
-}  // namespace
-
-constinit const Recipe kRimShot{&set_up_rim_shot, &rim_shot};
-constinit const Recipe kClaves{&set_up_claves, &claves};
 
 }  // namespace zumbak

@@ -1,8 +1,10 @@
 #pragma once
 
-// The rim shot's and the claves' constants, read by their recipes
-// (rim_claves.cpp), the pool renderer and the panel's constants check.
+// The rim shot and the claves: their constants, parts and mixing formulas,
+// read by their recipes (rim_claves.cpp), the pool renderer and the panel's
+// constants check.
 
+#include "voices/drum_voice.h"
 #include "voices/voice_parts.h"
 
 namespace zumbak {
@@ -25,12 +27,28 @@ inline constexpr RimShotTable kRimShotTable{
     .length_s = 0.05f,
 };
 
-// Two fixed sines under env_a, through filter_1.
-inline constexpr VoiceParts kRimShotParts{.segments = 1,
-                                          .sines = 2,
-                                          .fixed_hz = {kRimShotTable.low_hz, kRimShotTable.high_hz},
-                                          .sections = 1,
-                                          .source = FilterSource::sines};
+struct RimShot {
+  // Two fixed sines under env_a, through filter_1.
+  static constexpr VoiceParts parts{.segments = 1,
+                                    .sines = 2,
+                                    .fixed_hz = {kRimShotTable.low_hz, kRimShotTable.high_hz},
+                                    .sections = 1,
+                                    .source = FilterSource::sines};
+
+  static void set_up(DrumVoice& v, const VoiceKnobs& knobs);
+  static float sample(DrumVoice& v);
+
+  // filter_1's input: both sines under the one envelope.
+  template <class At>
+  static float filter_input(const At& at) {
+    return (at.sine(0) + at.sine(1)) * at.env(0);
+  }
+  // The sample: filter_1's output.
+  template <class At>
+  static float mix(const At& at) {
+    return at.filter(1);
+  }
+};
 
 struct ClavesTable {
   float hz;
@@ -46,21 +64,18 @@ inline constexpr ClavesTable kClavesTable{
     .length_s = 0.12f,
 };
 
-// One fixed sine under env_a.
-inline constexpr VoiceParts kClavesParts{.segments = 1,
-                                         .sines = 1,
-                                         .fixed_hz = {kClavesTable.hz, 0.0f},
-                                         .sections = 0,
-                                         .source = FilterSource::none};
+struct Claves {
+  // One fixed sine under env_a.
+  static constexpr VoiceParts parts{.segments = 1, .sines = 1, .fixed_hz = {kClavesTable.hz, 0.0f}};
 
-// The rim shot's filter input: both sines under the one envelope.
-inline float rim_shot_input(float low, float high, float gain) {
-  return (low + high) * gain;
-}
+  static void set_up(DrumVoice& v, const VoiceKnobs& knobs);
+  static float sample(DrumVoice& v);
 
-// The claves' sample: the sine under its envelope.
-inline float claves_mix(float sine, float gain) {
-  return sine * gain;
-}
+  // The sample: the sine under its envelope.
+  template <class At>
+  static float mix(const At& at) {
+    return at.sine(0) * at.env(0);
+  }
+};
 
 }  // namespace zumbak

@@ -5,13 +5,11 @@
 #include "voices/snare_drum.h"
 
 #include "voices/plain_steps.h"
-#include "voices/recipe.h"
 #include "voices/timing.h"
 
 namespace zumbak {
-namespace {
 
-void set_up(DrumVoice& v, const VoiceKnobs& knobs) {
+void SnareDrum::set_up(DrumVoice& v, const VoiceKnobs& knobs) {
   const float rate = v.sample_rate;
   const float L = v.level;
   const SnareDrumTable& table = kSnareDrumTable;
@@ -24,19 +22,16 @@ void set_up(DrumVoice& v, const VoiceKnobs& knobs) {
   v.length = samples(table.length_s, rate);
 }
 
-float sample(DrumVoice& v) {
-  const float low = fixed_sine(v, 0, kSnareDrumTable.low_hz);
-  const float high = fixed_sine(v, 1, kSnareDrumTable.high_hz);
+float SnareDrum::sample(DrumVoice& v) {
+  PlainSample at{v, parts};
+  at.sines[0] = fixed_sine(v, 0, kSnareDrumTable.low_hz);
+  at.sines[1] = fixed_sine(v, 1, kSnareDrumTable.high_hz);
   // The noise and its filter run every sample, even at snappy 0.
-  const float y = v.filter_1.process(noise(v));
-  const float ea = v.env_a.next();
-  const float eb = v.env_b.next();
-  const float ec = v.env_c.next();
-  return snare_drum_mix(low, high, y, ea, eb, ec);
+  at.filtered[0] = v.filter_1.process(noise(v));
+  at.gains[0] = v.env_a.next();
+  at.gains[1] = v.env_b.next();
+  at.gains[2] = v.env_c.next();
+  return mix(at);
 }
-
-}  // namespace
-
-constinit const Recipe kSnareDrum{&set_up, &sample};
 
 }  // namespace zumbak

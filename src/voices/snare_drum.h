@@ -1,8 +1,9 @@
 #pragma once
 
-// The snare drum's constants, read by its recipe (snare_drum.cpp), the pool
-// renderer and the panel's constants check.
+// The snare drum: its constants, parts and mixing formula, read by its
+// recipe (snare_drum.cpp), the pool renderer and the panel's constants check.
 
+#include "voices/drum_voice.h"
 #include "voices/voice_parts.h"
 
 namespace zumbak {
@@ -35,21 +36,26 @@ inline constexpr SnareDrumTable kSnareDrumTable{
     .length_s = 0.4f,
 };
 
-// Two fixed sines under env_a and env_b; the snares, noise through filter_1 under env_c.
-inline constexpr VoiceParts kSnareDrumParts{
-    .segments = 3,
-    .sines = 2,
-    .fixed_hz = {kSnareDrumTable.low_hz, kSnareDrumTable.high_hz},
-    .sections = 1,
-    .source = FilterSource::noise};
+struct SnareDrum {
+  // Two fixed sines under env_a and env_b; the snares, noise through
+  // filter_1 under env_c.
+  static constexpr VoiceParts parts{.segments = 3,
+                                    .sines = 2,
+                                    .fixed_hz = {kSnareDrumTable.low_hz, kSnareDrumTable.high_hz},
+                                    .sections = 1,
+                                    .source = FilterSource::noise};
 
-// The sample from its parts: the two sines and the filtered noise, each
-// under its envelope's gain. Read by the recipe and the pool renderer alike.
-inline float snare_drum_mix(float low, float high, float snares, float low_gain, float high_gain,
-                            float snares_gain) {
-  const float s0 = low * low_gain;
-  const float body = high * high_gain + s0;
-  return snares * snares_gain + body;
-}
+  static void set_up(DrumVoice& v, const VoiceKnobs& knobs);
+  static float sample(DrumVoice& v);
+
+  // The sample from its parts: the two sines and the snares, each under its
+  // envelope's gain.
+  template <class At>
+  static float mix(const At& at) {
+    const float low = at.sine(0) * at.env(0);
+    const float body = at.sine(1) * at.env(1) + low;
+    return at.filter(1) * at.env(2) + body;
+  }
+};
 
 }  // namespace zumbak

@@ -5,13 +5,11 @@
 #include "voices/toms.h"
 
 #include "voices/plain_steps.h"
-#include "voices/recipe.h"
 #include "voices/timing.h"
 
 namespace zumbak {
-namespace {
 
-void set_up(DrumVoice& v, const VoiceKnobs& knobs) {
+void TomOrConga::set_up(DrumVoice& v, const VoiceKnobs& knobs) {
   const float rate = v.sample_rate;
   const DrumShape& shape = drum_shape(v.kind);
   const float hz = drum_hz(shape, knobs.tuning);
@@ -22,13 +20,11 @@ void set_up(DrumVoice& v, const VoiceKnobs& knobs) {
   v.length = samples(kTomTable.length_taus * shape.decay_s, rate);
 }
 
-float sample(DrumVoice& v) {
-  const float s = gliding_sine(v);
-  return tom_mix(s, v.env_a.next());
+float TomOrConga::sample(DrumVoice& v) {
+  PlainSample at{v, parts};
+  at.sines[0] = gliding_sine(v);
+  at.gains[0] = v.env_a.next();
+  return mix(at);
 }
-
-}  // namespace
-
-constinit const Recipe kTomOrConga{&set_up, &sample};
 
 }  // namespace zumbak

@@ -1,7 +1,7 @@
 #pragma once
 
-// The toms' and congas' constants, read by their recipe (toms.cpp), the
-// pool renderer and the panel's constants check.
+// The toms and congas: their constants, parts and mixing formula, read by
+// their recipe (toms.cpp), the pool renderer and the panel's constants check.
 
 #include <array>
 #include <cstddef>
@@ -42,12 +42,19 @@ inline constexpr TomTable kTomTable{
     .length_taus = 8.0f,
 };
 
-// One gliding sine under env_a, for each tom and conga.
-inline constexpr VoiceParts kTomParts{.segments = 1,
-                                      .sines = 1,
-                                      .fixed_hz = {0.0f, 0.0f},
-                                      .sections = 0,
-                                      .source = FilterSource::none};
+struct TomOrConga {
+  // One gliding sine under env_a.
+  static constexpr VoiceParts parts{.segments = 1, .sines = 1};
+
+  static void set_up(DrumVoice& v, const VoiceKnobs& knobs);
+  static float sample(DrumVoice& v);
+
+  // The sample: the sine under its envelope.
+  template <class At>
+  static float mix(const At& at) {
+    return at.sine(0) * at.env(0);
+  }
+};
 
 constexpr std::size_t kFirstDrumSlot = static_cast<std::size_t>(VoiceKind::LT);
 static_assert([] {
@@ -58,11 +65,6 @@ static_assert([] {
 
 inline const DrumShape& drum_shape(VoiceKind kind) {
   return kDrumShapes[static_cast<std::size_t>(kind) - kFirstDrumSlot];
-}
-
-// The sample: the sine under its envelope.
-inline float tom_mix(float sine, float gain) {
-  return sine * gain;
 }
 
 // The pitch for the tuning knob: 2^((tuning - 0.5) x 0.4) x the base.
