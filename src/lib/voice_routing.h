@@ -1,8 +1,6 @@
 #pragma once
 // Which voice slot a pattern row or a MIDI note plays, and with which
-// instrument's knobs. Voice slot k always holds VoiceKind k:
-//   0 BD, 1 SD, 2 LT, 3 MT, 4 HT, 5 LC, 6 MC, 7 HC,
-//   8 RS, 9 CL, 10 CP, 11 MA, 12 CB, 13 CY, 14 OH, 15 CH.
+// instrument's knobs. Voice slot k always holds VoiceKind k.
 // Instruments (and the knob records of a snapshot) are numbered in row order
 // without the accent row: 0 BD, 1 SD, 2 LT, 3 MT, 4 HT, 5 RS, 6 CP, 7 CB,
 // 8 CY, 9 OH, 10 CH.
@@ -11,16 +9,16 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "voices/drum_voice.h"
 #include "voices/metallic.h"
 
 namespace zumbak::routing {
 
-inline constexpr uint8_t kOpenHat = 14;
-inline constexpr uint8_t kClosedHat = 15;
-inline constexpr std::size_t kClosedHatInstrument = 10;
+using K = VoiceKind;
 
-// The closed hi-hat chokes the open one with this time constant.
-inline constexpr float kChokeSeconds = kHiHatTable.choke_s;
+constexpr uint8_t slot(K kind) {
+  return static_cast<uint8_t>(kind);
+}
 
 struct RowVoices {
   uint8_t plain;      // the row's own sound
@@ -29,23 +27,44 @@ struct RowVoices {
 
 // Pattern row (instrument 0..10) to voice slot, by the row's alt flag.
 inline constexpr std::array<RowVoices, 11> kRowVoices = {{
-    {0, 0},    // BD
-    {1, 1},    // SD
-    {2, 5},    // LT / low conga
-    {3, 6},    // MT / mid conga
-    {4, 7},    // HT / hi conga
-    {8, 9},    // RS / claves
-    {10, 11},  // CP / maracas
-    {12, 12},  // CB
-    {13, 13},  // CY
-    {14, 14},  // OH
-    {15, 15},  // CH
+    {slot(K::BD), slot(K::BD)},
+    {slot(K::SD), slot(K::SD)},
+    {slot(K::LT), slot(K::LC)},
+    {slot(K::MT), slot(K::MC)},
+    {slot(K::HT), slot(K::HC)},
+    {slot(K::RS), slot(K::CL)},
+    {slot(K::CP), slot(K::MA)},
+    {slot(K::CB), slot(K::CB)},
+    {slot(K::CY), slot(K::CY)},
+    {slot(K::OH), slot(K::OH)},
+    {slot(K::CH), slot(K::CH)},
 }};
 
-// The instrument whose knobs each voice slot plays with: an alternate sound
-// uses its instrument's row.
-inline constexpr std::array<uint8_t, 16> kKnobRow = {0, 1, 2, 3, 4, 2, 3, 4,
-                                                     5, 5, 6, 6, 7, 8, 9, 10};
+// The instrument whose knobs each voice slot plays with: the row that plays
+// it, as its own sound or as the alternate.
+inline constexpr std::array<uint8_t, kVoiceCount> kKnobRow = [] {
+  std::array<uint8_t, kVoiceCount> rows{};
+  for (auto& r : rows) r = 0xff;
+  for (std::size_t row = 0; row < kRowVoices.size(); ++row) {
+    rows[kRowVoices[row].plain] = static_cast<uint8_t>(row);
+    rows[kRowVoices[row].alternate] = static_cast<uint8_t>(row);
+  }
+  return rows;
+}();
+static_assert(
+    [] {
+      for (uint8_t r : kKnobRow)
+        if (r == 0xff) return false;
+      return true;
+    }(),
+    "every voice is played by a row");
+
+inline constexpr uint8_t kOpenHat = slot(K::OH);
+inline constexpr uint8_t kClosedHat = slot(K::CH);
+inline constexpr std::size_t kClosedHatInstrument = kKnobRow[kClosedHat];
+
+// The closed hi-hat chokes the open one with this time constant.
+inline constexpr float kChokeSeconds = kHiHatTable.choke_s;
 
 struct NoteVoice {
   uint8_t note;
@@ -55,22 +74,22 @@ struct NoteVoice {
 // The sixteen playable MIDI notes. The table does not follow the alt
 // switches: each alternate sound has a note of its own.
 inline constexpr std::array<NoteVoice, 16> kNoteTable = {{
-    {36, 0},   // bass drum
-    {37, 8},   // rim shot
-    {38, 1},   // snare drum
-    {39, 10},  // hand clap
-    {41, 2},   // low tom
-    {42, 15},  // closed hi-hat
-    {45, 3},   // mid tom
-    {46, 14},  // open hi-hat
-    {48, 4},   // hi tom
-    {49, 13},  // cymbal
-    {56, 12},  // cow bell
-    {62, 5},   // low conga
-    {63, 6},   // mid conga
-    {64, 7},   // hi conga
-    {70, 11},  // maracas
-    {75, 9},   // claves
+    {36, slot(K::BD)},
+    {37, slot(K::RS)},
+    {38, slot(K::SD)},
+    {39, slot(K::CP)},
+    {41, slot(K::LT)},
+    {42, slot(K::CH)},
+    {45, slot(K::MT)},
+    {46, slot(K::OH)},
+    {48, slot(K::HT)},
+    {49, slot(K::CY)},
+    {56, slot(K::CB)},
+    {62, slot(K::LC)},
+    {63, slot(K::MC)},
+    {64, slot(K::HC)},
+    {70, slot(K::MA)},
+    {75, slot(K::CL)},
 }};
 
 inline constexpr uint8_t kLowestNote = 36;
