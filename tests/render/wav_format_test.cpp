@@ -108,8 +108,10 @@ TEST(WavSamples, IntegerSamplesAreRoundedAndHeldAtFullScale) {
 // Every integer level and the samples around each half-way point between two
 // levels round as std::round does (halves away from zero).
 TEST(WavSamples, IntegerRoundingAgreesWithTheLibraryAtEveryHalf) {
-  for (const auto& [format, scale] :
+  for (const auto& [format_of_case, scale] :
        {std::pair{SampleFormat::s16, 32767.0f}, std::pair{SampleFormat::s24, 8388607.0f}}) {
+    // A structured binding cannot be captured by clang 14.
+    const SampleFormat format = format_of_case;
     const auto level = [&](float sample) {
       std::vector<std::uint8_t> out;
       append_sample(format, sample, out);
