@@ -11,12 +11,12 @@ namespace zumbak {
 PoolMarks::PoolMarks(float rate) : quiet(samples(0.04f, rate)) {
   for (std::size_t i = 0; i < kVoiceCount; ++i)
     for (std::size_t n = 0; n < kPartsOf[i].marks; ++n)
-      of[i][n] = samples(kPartsOf[i].marks_s[n], rate);
+      last[i] = of[i][n] = samples(kPartsOf[i].marks_s[n], rate);
 }
 
 namespace pool {
 
-uint32_t at_position(DrumVoice& v, const PoolMarks& m) {
+uint32_t before_last_mark(DrumVoice& v, const PoolMarks& m) {
   const std::size_t i = slot(v.kind);
   const Recipe& recipe = kRecipes[i];
   uint32_t next = kNever;
@@ -25,10 +25,11 @@ uint32_t at_position(DrumVoice& v, const PoolMarks& m) {
     if (v.position == mark && recipe.at_mark != nullptr) recipe.at_mark(v, n);
     if (v.position < mark) next = std::min(next, mark - v.position);
   }
+  static_assert(kNever == UINT32_MAX);
   return next;
 }
 
-bool at_mark(const DrumVoice& v, const PoolMarks& m) {
+bool at_one_of_marks(const DrumVoice& v, const PoolMarks& m) {
   const std::size_t i = slot(v.kind);
   for (std::size_t n = 0; n < kPartsOf[i].marks; ++n)
     if (v.position == m.of[i][n]) return true;

@@ -17,6 +17,8 @@ struct PoolMarks {
   uint32_t quiet = 0;  // the completion test looks only past this sample
   // Each voice's marks by slot, as many as its recipe states.
   std::array<std::array<uint32_t, 3>, kVoiceCount> of{};
+  // Each voice's last mark; 0 for a voice without marks.
+  std::array<uint32_t, kVoiceCount> last{};
 
   PoolMarks() = default;
   explicit PoolMarks(float rate);
@@ -24,15 +26,24 @@ struct PoolMarks {
 
 namespace pool {
 
+uint32_t before_last_mark(DrumVoice& v, const PoolMarks& m);
+bool at_one_of_marks(const DrumVoice& v, const PoolMarks& m);
+
 // What the recipe does at a mark at the voice's position, before the sample
 // there. Returns the samples until its next mark, so that a pass never spans
-// one.
-uint32_t at_position(DrumVoice& v, const PoolMarks& m);
+// one. Asked before every pass, and a voice is past its marks most of the
+// time: that is answered here.
+inline uint32_t at_position(DrumVoice& v, const PoolMarks& m) {
+  if (v.position > m.last[static_cast<std::size_t>(v.kind)]) return UINT32_MAX;
+  return before_last_mark(v, m);
+}
 
 // Whether the voice stands at one of its marks: at_position then edits its
 // record, or its source and filters stop. Lanes loaded before a mark are
 // stale after it.
-bool at_mark(const DrumVoice& v, const PoolMarks& m);
+inline bool at_mark(const DrumVoice& v, const PoolMarks& m) {
+  return v.position <= m.last[static_cast<std::size_t>(v.kind)] && at_one_of_marks(v, m);
+}
 
 // Whether the voice's source and filter lanes step: it sounds, and has not
 // passed the mark where its recipe stops them.
