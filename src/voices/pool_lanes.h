@@ -164,6 +164,21 @@ inline constexpr auto kNoiseLanes = [] {
   return voices;
 }();
 
+// The voices with a square bank of n squares.
+consteval std::size_t banks_of_size(uint8_t n) {
+  std::size_t count = 0;
+  for (const VoiceParts& p : kPartsOf) count += p.squares == n;
+  return count;
+}
+static_assert(
+    banks_of_size(2) + banks_of_size(6) ==
+        [] {
+          std::size_t count = 0;
+          for (const VoiceParts& p : kPartsOf) count += p.squares > 0;
+          return count;
+        }(),
+    "the pool runs banks of two or of six squares");
+
 inline constexpr int kEnvelopeVectors = (kEnvelopeLanes.size() + kLaneWidth - 1) / kLaneWidth;
 inline constexpr int kSineVectors = (kSineLanes.size() + kLaneWidth - 1) / kLaneWidth;
 inline constexpr int kFirstFilterVectors = (kFirstFilterLanes.size() + kLaneWidth - 1) / kLaneWidth;

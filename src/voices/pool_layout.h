@@ -162,40 +162,43 @@ constexpr uint32_t kBankVoices = voices_where([](const VoiceParts& p) { return p
 constexpr uint32_t kSineFedVoices =
     voices_where([](const VoiceParts& p) { return p.source == FilterSource::sines; });
 
-// The resident square banks: the one bank of two squares, and one of six
-// for each voice with six, in slot order. metal_bank says which of those is
-// the voice's; -1 for none.
-constexpr int metal_bank(K voice) {
-  if (parts(voice).squares != 6) return -1;
-  int bank = 0;
-  for (std::size_t i = 0; i < slot(voice); ++i) bank += kPartsOf[i].squares == 6;
-  return bank;
+// Which of the resident banks of its size is the voice's: one per voice
+// with a bank, in slot order.
+constexpr std::size_t bank_index(K voice) {
+  std::size_t index = 0;
+  for (std::size_t i = 0; i < slot(voice); ++i)
+    index += kPartsOf[i].squares == parts(voice).squares;
+  return index;
 }
-static_assert(std::popcount(voices_where([](const VoiceParts& p) { return p.squares == 2; })) ==
-                      1 &&
-                  std::popcount(voices_where([](const VoiceParts& p) { return p.squares == 6; })) ==
-                      3,
-              "the resident banks: one of two squares, three of six");
 
 // The voice's resident square bank.
 template <K kKind, class Resident>
 auto& bank_of(Resident& r) {
   if constexpr (parts(kKind).squares == 2) {
-    return r.bell;
+    return r.banks_of_2[bank_index(kKind)];
   } else {
-    static_assert(metal_bank(kKind) >= 0);
-    return r.metal[static_cast<std::size_t>(metal_bank(kKind))];
+    static_assert(parts(kKind).squares == 6);
+    return r.banks_of_6[bank_index(kKind)];
   }
 }
 
 // Calls f(std::integral_constant<K, kind of slot i>{}), so that each
 // voice's code is a copy of its own, with its family and lanes constants.
+// Force-inlined, as the lambdas handed to it must be, so that the code runs
+// with the instructions of the pass it is in.
 template <class F>
 [[gnu::always_inline]] inline void with_kind(std::size_t i, F&& f) {
   [&]<std::size_t... I>(std::index_sequence<I...>) __attribute__((always_inline)) {
     (void)((i == I && (f(std::integral_constant<K, static_cast<K>(I)>{}), true)) || ...);
   }
   (std::make_index_sequence<kVoiceCount>{});
+}
+
+// with_kind for every slot set in bits, in slot order.
+template <class F>
+[[gnu::always_inline]] inline void for_each_kind(uint32_t bits, F&& f) {
+  for_each_bit(
+      bits, [&](std::size_t i) __attribute__((always_inline)) { with_kind(i, f); });
 }
 
 }  // namespace zumbak::pool

@@ -70,8 +70,10 @@ void load_voice(const DrumVoice& v, std::size_t i, bool with_sources, ResidentLa
                          v.position < m.of[i][static_cast<std::size_t>(p.marks - 1)];
     set(r.env.coef, l, waiting ? 0.0f : e.coef);
   }
-  if (kPartsOf[i].squares == 2) r.bell = bank_at<2>(v, v.phase.data());
-  if (const int b = metal_bank(v.kind); b >= 0) r.metal[b] = bank_at<6>(v, v.phase.data());
+  with_kind(i, [&](auto kind) {
+    if constexpr (parts(kind).squares > 0)
+      bank_of<kind>(r) = bank_at<parts(kind).squares>(v, v.phase.data());
+  });
   for (int8_t l : kSineEntries[i]) {
     if (l < 0) break;
     const SineLane& lane = kSineLanes[static_cast<std::size_t>(l)];
@@ -162,8 +164,8 @@ void ResidentLanes::clear() {
   noise = NoiseLanes{};
   first = {};
   second = {};
-  bell = SquareBankFast<2>(SquareBank<2>{});
-  for (SquareBankFast<6>& bank : metal) bank = SquareBankFast<6>(SquareBank<6>{});
+  banks_of_2.fill(SquareBankFast<2>{});
+  banks_of_6.fill(SquareBankFast<6>{});
   loaded = sources = can_end = monotone = 0;
   edits.fill(0);
   pool = nullptr;

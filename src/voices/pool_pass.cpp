@@ -150,37 +150,25 @@ struct Pass {
 }
 
 // The square banks' phases where the pass starts, for a shorter pass to
-// start again from.
-struct BankStart {
-  std::array<std::array<float, 6>, 3> metal;
-  std::array<float, 2> bell;
-};
+// start again from: by slot, as many as the voice's bank has.
+using BankStart = std::array<std::array<float, 6>, kVoiceCount>;
 
 [[gnu::always_inline]] inline void keep_bank_start(const Pass& p, BankStart& b) {
-  for_each_voice(
-      p.banks, [&](std::size_t i) __attribute__((always_inline)) {
-        with_kind(
-            i, [&](auto kind) __attribute__((always_inline)) {
-              if constexpr (parts(kind).squares == 2) {
-                b.bell = p.r.bell.phases();
-              } else if constexpr (parts(kind).squares == 6) {
-                b.metal[metal_bank(kind)] = bank_of<kind>(p.r).phases();
-              }
-            });
+  for_each_kind(
+      p.banks, [&](auto kind) __attribute__((always_inline)) {
+        if constexpr (parts(kind).squares > 0) {
+          const auto phases = bank_of<kind>(p.r).phases();
+          std::copy(phases.begin(), phases.end(), b[slot(kind)].begin());
+        }
       });
 }
 
 [[gnu::always_inline]] inline void restore_bank_start(Pass& p, const BankStart& b) {
-  for_each_voice(
-      p.banks, [&](std::size_t i) __attribute__((always_inline)) {
-        with_kind(
-            i, [&](auto kind) __attribute__((always_inline)) {
-              if constexpr (parts(kind).squares == 2) {
-                p.r.bell = bank_at<2>(p.voices[i], b.bell.data());
-              } else if constexpr (parts(kind).squares == 6) {
-                bank_of<kind>(p.r) = bank_at<6>(p.voices[i], b.metal[metal_bank(kind)].data());
-              }
-            });
+  for_each_kind(
+      p.banks, [&](auto kind) __attribute__((always_inline)) {
+        if constexpr (parts(kind).squares > 0)
+          bank_of<kind>(p.r) =
+              bank_at<parts(kind).squares>(p.voices[slot(kind)], b[slot(kind)].data());
       });
 }
 
@@ -208,19 +196,16 @@ template <KernelSet kSet, K kKind>
   for (; j < n; ++j) Family::bank_mean(sums[j]);
 }
 
-// The square banks' samples into the first filter vectors' inputs. The
-// spreading into the filter rows is a plain loop over a lane known only
-// here: vectorised, a strided store costs more than it saves.
+// The square banks' samples into the first filter vectors' inputs.
 template <KernelSet kSet>
 [[gnu::always_inline]] inline void run_banks(Pass& p, uint32_t n) {
-  for_each_voice(
-      p.banks, [&](std::size_t i) __attribute__((always_inline)) {
-        with_kind(
-            i, [&](auto kind) __attribute__((always_inline)) {
-              if constexpr (parts(kind).squares > 0) run_bank<kSet, kind>(p, n);
-            });
-        const int f = kSectionLaneOf[i][0];
-        for (uint32_t j = 0; j < n; ++j) set(p.s.first_in[j], f, p.s.bank[j]);
+  for_each_kind(
+      p.banks, [&](auto kind) __attribute__((always_inline)) {
+        if constexpr (parts(kind).squares > 0) {
+          run_bank<kSet, kind>(p, n);
+          for (uint32_t j = 0; j < n; ++j)
+            set(p.s.first_in[j], first_filter_lane(kind), p.s.bank[j]);
+        }
       });
 }
 
@@ -372,12 +357,9 @@ template <K kKind>
   if ((first | second) == 0) return;
   PoolScratch& s = p.s;
   const uint32_t k = p.k;
-  for_each_voice(
-      p.active & p.r.sources & kSineFedVoices, [&](std::size_t i) __attribute__((always_inline)) {
-        with_kind(
-            i, [&](auto kind) __attribute__((always_inline)) {
-              if constexpr (parts(kind).source == FilterSource::sines) feed_from_sines<kind>(p);
-            });
+  for_each_kind(
+      p.active & p.r.sources & kSineFedVoices, [&](auto kind) __attribute__((always_inline)) {
+        if constexpr (parts(kind).source == FilterSource::sines) feed_from_sines<kind>(p);
       });
   static constexpr int kOwnVector[kFirstFilterVectors] = {0, 1};
   BiquadLanes<kFirstFilterVectors> f = p.r.first;
@@ -401,11 +383,8 @@ template <K kKind>
 
 // Each voice's samples, added into sum in slot order.
 [[gnu::always_inline]] inline void mix_voices(const Pass& p, float* __restrict sum) {
-  for (uint32_t bits = p.active; bits != 0; bits &= bits - 1) {
-    const std::size_t i = static_cast<std::size_t>(__builtin_ctz(bits));
-    with_kind(
-        i, [&](auto kind) __attribute__((always_inline)) { mix_voice<kind>(p, sum); });
-  }
+  for_each_kind(
+      p.active, [&](auto kind) __attribute__((always_inline)) { mix_voice<kind>(p, sum); });
 }
 
 // The voices move on by the pass; one that falls silent leaves the lanes.

@@ -40,14 +40,13 @@ struct ResidentLanes {
   NoiseLanes noise{};
   BiquadLanes<pool::kFirstFilterVectors> first{};
   BiquadLanes<pool::kSecondFilterVectors> second{};
-  // The square banks: the cow bell's, then the cymbal's and the hats'.
-  SquareBankFast<2> bell{SquareBank<2>{}};
-  std::array<SquareBankFast<6>, 3> metal{SquareBankFast<6>(SquareBank<6>{}), SquareBankFast<6>(SquareBank<6>{}),
-                                         SquareBankFast<6>(SquareBank<6>{})};
-  uint32_t loaded = 0;   // voices whose state the lanes hold
-  uint32_t sources = 0;  // of those, the ones whose noise and filters step
-  uint32_t can_end = 0;   // of those, the ones the completion test may end
-  uint32_t monotone = 0;  // and the ones whose envelopes' magnitudes never grow
+  // The square banks, one for each voice with one, by the bank's size.
+  std::array<SquareBankFast<2>, pool::banks_of_size(2)> banks_of_2{};
+  std::array<SquareBankFast<6>, pool::banks_of_size(6)> banks_of_6{};
+  uint32_t loaded = 0;                        // voices whose state the lanes hold
+  uint32_t sources = 0;                       // of those, the ones whose noise and filters step
+  uint32_t can_end = 0;                       // of those, the ones the completion test may end
+  uint32_t monotone = 0;                      // and the ones whose envelopes' magnitudes never grow
   std::array<uint32_t, kVoiceCount> edits{};  // each voice's edit count when loaded
   const DrumVoice* pool = nullptr;            // the voices they came from
 
@@ -82,6 +81,7 @@ struct PoolScratch {
 
 // sum[i] += the next n samples of every active voice, in slot order; the
 // voices advance exactly as n calls of next_sample() each would move them.
-void render_pool(std::array<DrumVoice, kVoiceCount>& voices, PoolScratch& scratch, float* sum, uint32_t n);
+void render_pool(std::array<DrumVoice, kVoiceCount>& voices, PoolScratch& scratch, float* sum,
+                 uint32_t n);
 
 }  // namespace zumbak

@@ -46,13 +46,15 @@ class SquareBankFast {
  public:
   static constexpr uint32_t kRun = 64;  // samples per pass; longer calls take several
 
+  SquareBankFast() : SquareBankFast(SquareBank<N>{}) {}
   explicit SquareBankFast(const SquareBank<N>& bank) {
     lanes_ok_ = true;
     for (std::size_t i = 0; i < 8; ++i) {
       // Unused lanes stay at 0.75 with no step: never near an edge, never positive.
       const float p = i < N ? bank.phase[i] : 0.75f;
       const float d = i < N ? bank.dt[i] : 0.0f;
-      lanes_ok_ = lanes_ok_ && p >= 0.0f && p <= 1.0f && (d == 0.0f || (d >= kLeastStep && d < 0.25f));
+      lanes_ok_ =
+          lanes_ok_ && p >= 0.0f && p <= 1.0f && (d == 0.0f || (d >= kLeastStep && d < 0.25f));
       phase_[i] = p;
       dt_[i] = d;
       one_minus_dt_[i] = 1.0f - d;
@@ -160,7 +162,8 @@ class SquareBankFast {
     for (uint32_t j = 0; j < n; ++j) {
       _mm256_store_ps(seen[j], p);
       const __m256 off_centre = _mm256_sub_ps(p, half);
-      const __m256 from_edge = _mm256_and_ps(_mm256_sub_ps(_mm256_and_ps(off_centre, magnitude), quarter), magnitude);
+      const __m256 from_edge =
+          _mm256_and_ps(_mm256_sub_ps(_mm256_and_ps(off_centre, magnitude), quarter), magnitude);
       const int close = _mm256_movemask_ps(_mm256_cmp_ps(from_edge, clear_below, _CMP_NLT_UQ));
       noted = shift_in(noted, close);
       out[j] = kClearSums[static_cast<unsigned>(_mm256_movemask_ps(off_centre))];
@@ -206,7 +209,8 @@ class SquareBankFast {
 
   // The phases of the eight samples at[0..7], turned: lane[i] holds
   // oscillator i at those samples, in order (lanes past N left unset).
-  __attribute__((target("avx"))) static void turn(__m256* lane, const float (*seen)[8], const uint8_t* at) {
+  __attribute__((target("avx"))) static void turn(__m256* lane, const float (*seen)[8],
+                                                  const uint8_t* at) {
     turn4(lane, seen, at, 0);
     if constexpr (N > 4) turn4(lane + 4, seen, at, 4);
   }
@@ -214,8 +218,8 @@ class SquareBankFast {
   // Oscillators offset to offset + 3 of the eight samples: each register
   // takes a sample of the first four in its low half and the matching one of
   // the last four in its high half; a 4 x 4 turn within each half does the rest.
-  __attribute__((target("avx"))) static void turn4(__m256* into, const float (*seen)[8], const uint8_t* at,
-                                                   int offset) {
+  __attribute__((target("avx"))) static void turn4(__m256* into, const float (*seen)[8],
+                                                   const uint8_t* at, int offset) {
     __m256 r[4];
 #pragma GCC unroll 4
     for (int k = 0; k < 4; ++k)
@@ -244,12 +248,15 @@ class SquareBankFast {
     const __m256 one_minus_dt = _mm256_broadcast_ss(one_minus_dt_ + i);
     const __m256 minus_dt = _mm256_broadcast_ss(minus_dt_ + i);
     // +1 below a half cycle, -1 from there: -1 with the sign of p - 1/2 flipped.
-    const __m256 naive = _mm256_xor_ps(_mm256_and_ps(_mm256_sub_ps(p, half), sign), _mm256_set1_ps(-1.0f));
+    const __m256 naive =
+        _mm256_xor_ps(_mm256_and_ps(_mm256_sub_ps(p, half), sign), _mm256_set1_ps(-1.0f));
     const __m256 w = _mm256_sub_ps(_mm256_add_ps(p, half), one);
     const __m256 falling_own = _mm256_cmp_ps(p, one_minus_dt, _CMP_GT_OQ);
     const __m256 own = _mm256_or_ps(_mm256_cmp_ps(p, dt, _CMP_LT_OQ), falling_own);
-    const __m256 opposed = _mm256_and_ps(_mm256_cmp_ps(w, minus_dt, _CMP_GT_OQ), _mm256_cmp_ps(w, dt, _CMP_LT_OQ));
-    const __m256 falling_opposed = _mm256_and_ps(opposed, _mm256_cmp_ps(w, _mm256_setzero_ps(), _CMP_LT_OQ));
+    const __m256 opposed =
+        _mm256_and_ps(_mm256_cmp_ps(w, minus_dt, _CMP_GT_OQ), _mm256_cmp_ps(w, dt, _CMP_LT_OQ));
+    const __m256 falling_opposed =
+        _mm256_and_ps(opposed, _mm256_cmp_ps(w, _mm256_setzero_ps(), _CMP_LT_OQ));
     const __m256 falling = _mm256_or_ps(falling_own, falling_opposed);
     const __m256 t = select(own, _mm256_sub_ps(p, _mm256_and_ps(falling_own, one)), w);
     const __m256 u = _mm256_div_ps(t, dt);
