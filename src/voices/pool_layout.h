@@ -162,6 +162,16 @@ constexpr uint32_t kBankVoices = voices_where([](const VoiceParts& p) { return p
 constexpr uint32_t kSineFedVoices =
     voices_where([](const VoiceParts& p) { return p.source == FilterSource::sines; });
 
+// Whether the first filter sections of the given voices all sit in the
+// given vectors, a bit per vector.
+constexpr bool first_sections_in(uint32_t voices, unsigned vectors) {
+  for (std::size_t i = 0; i < kVoiceCount; ++i)
+    if ((voices >> i & 1u) && kSectionLaneOf[i][0] >= 0 &&
+        !(vectors >> (kSectionLaneOf[i][0] / kLaneWidth) & 1u))
+      return false;
+  return true;
+}
+
 // Which of the resident banks of its size is the voice's: one per voice
 // with a bank, in slot order.
 constexpr std::size_t bank_index(K voice) {

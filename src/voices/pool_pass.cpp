@@ -37,32 +37,22 @@ void copy_lane(const f32v* rows, int stride, int lane, float* out, uint32_t n) {
   for (uint32_t j = 0; j < n; ++j) out[j] = from[step * j];
 }
 
-// The first filter vector's inputs: noise in the lanes of the voices with
-// noise (the first ones), the banks' samples (already in `banks`) in the
+// The first filter vector's inputs: noise in its first lanes, those of the
+// voices with noise, and the banks' samples (already in `banks`) in the
 // others.
-static_assert(
-    kNoiseLanes.size() <= kLaneWidth &&
-        [] {
-          for (std::size_t i = 0; i < kVoiceCount; ++i)
-            if ((kBankVoices >> i & 1u) && kSectionLaneOf[i][0] >= kLaneWidth) return false;
-          return true;
-        }(),
-    "the noise and the banks feed the first filter vector");
-static_assert(
-    [] {
-      for (std::size_t i = 0; i < kVoiceCount; ++i)
-        if ((kSineFedVoices >> i & 1u) && kSectionLaneOf[i][0] < kLaneWidth) return false;
-      return true;
-    }(),
-    "the sections that wait for the sines are not in the first filter vector");
+static_assert(first_sections_in(kNoiseVoices | kBankVoices, 0b1u) &&
+                  first_sections_in(kSineFedVoices, ~0b1u),
+              "the noise and the banks feed the first filter vector, which steps with the "
+              "sources; the sections that wait for the sines sit in a vector of their own");
 static_assert(kSecondSource[0] == 0 && kSecondSource[1] == 0,
               "the second sections follow the first vector");
-constexpr i32v kNoiseMask = []<std::size_t... l>(std::index_sequence<l...>) {
-  return i32v{(l < kNoiseLanes.size() ? -1 : 0)...};
+template <std::size_t... l>
+constexpr i32v first_lanes_mask(std::size_t n, std::index_sequence<l...>) {
+  return i32v{(l < n ? -1 : 0)...};
 }
-(std::make_index_sequence<kLaneWidth>{});
 [[gnu::always_inline]] inline f32v with_noise(const f32v& noise, const f32v& banks) {
-  constexpr i32v kNoise = kNoiseMask;
+  constexpr i32v kNoise =
+      first_lanes_mask(kNoiseLanes.size(), std::make_index_sequence<kLaneWidth>{});
   const i32v mixed = (reinterpret_cast<const i32v&>(noise) & kNoise) |
                      (reinterpret_cast<const i32v&>(banks) & ~kNoise);
   return reinterpret_cast<const f32v&>(mixed);
