@@ -30,7 +30,7 @@ struct Engine {
   // kept.
   void reset(float sample_rate);
 
-  std::array<DrumVoice, 16> voices;
+  std::array<DrumVoice, kVoiceCount> voices;
   double clock_steps = 0.0;     // internal clock position at the next block's first sample
   int64_t last_step = kNoStep;  // absolute step last triggered
   float sample_rate;

@@ -23,7 +23,7 @@ class NoteStage {
   NoteStage(const NoteTrigger* triggers, uint32_t count) : triggers_(triggers), count_(count) {}
 
   // Triggers every note due at sample i.
-  void run(uint32_t i, std::array<DrumVoice, 16>& voices, const ParamSnapshot& snapshot) {
+  void run(uint32_t i, std::array<DrumVoice, kVoiceCount>& voices, const ParamSnapshot& snapshot) {
     for (; index_ < count_ && triggers_[index_].timing <= i; ++index_) {
       const NoteTrigger& t = triggers_[index_];
       const uint8_t slot = routing::voice_of_note(t.note);
