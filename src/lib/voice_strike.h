@@ -12,7 +12,7 @@
 
 namespace zumbak {
 
-inline void strike(std::array<DrumVoice, 16>& voices, uint8_t slot, const ParamSnapshot& snapshot,
+inline void strike(std::array<DrumVoice, kVoiceCount>& voices, uint8_t slot, const ParamSnapshot& snapshot,
                    float gain) {
   if (slot == routing::kClosedHat && snapshot.knobs[routing::kClosedHatInstrument].level > 0.0f) {
     voices[routing::kOpenHat].choke(routing::kChokeSeconds);
