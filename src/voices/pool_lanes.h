@@ -184,28 +184,9 @@ inline constexpr int kSineVectors = (kSineLanes.size() + kLaneWidth - 1) / kLane
 inline constexpr int kFirstFilterVectors = (kFirstFilterLanes.size() + kLaneWidth - 1) / kLaneWidth;
 inline constexpr int kSecondFilterVectors = static_cast<int>(kSecondSource.size());
 
-consteval int envelope_lane(K voice, int segment) {
-  for (std::size_t l = 0; l < kEnvelopeLanes.size(); ++l)
-    if (kEnvelopeLanes[l].voice == voice && kEnvelopeLanes[l].segment == segment)
-      return static_cast<int>(l);
-  throw "no such envelope lane";
-}
-
-consteval int sine_lane(K voice, int phase) {
-  for (std::size_t l = 0; l < kSineLanes.size(); ++l)
-    if (kSineLanes[l].voice == voice && kSineLanes[l].phase == phase) return static_cast<int>(l);
-  throw "no such sine lane";
-}
-
 constexpr int first_filter_lane(K voice) {
   for (const FilterLane& f : kFirstFilterLanes)
     if (f.voice == voice) return f.lane;
-  throw "no such filter lane";
-}
-
-consteval int second_filter_lane(K voice, int section) {
-  for (const FilterLane& f : kSecondFilterLanes)
-    if (f.voice == voice && f.section == section) return f.lane;
   throw "no such filter lane";
 }
 

@@ -6,7 +6,6 @@
 // Internal to the pool renderer.
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>

@@ -46,9 +46,10 @@ static_assert(first_sections_in(kNoiseVoices | kBankVoices, 0b1u) &&
               "sources; the sections that wait for the sines sit in a vector of their own");
 static_assert(kSecondSource[0] == 0 && kSecondSource[1] == 0,
               "the second sections follow the first vector");
-template <std::size_t... l>
-constexpr i32v first_lanes_mask(std::size_t n, std::index_sequence<l...>) {
-  return i32v{(l < n ? -1 : 0)...};
+// All bits set in the first n lanes.
+template <std::size_t... kLane>
+constexpr i32v first_lanes_mask(std::size_t n, std::index_sequence<kLane...>) {
+  return i32v{(kLane < n ? -1 : 0)...};
 }
 [[gnu::always_inline]] inline f32v with_noise(const f32v& noise, const f32v& banks) {
   constexpr i32v kNoise =
