@@ -1,7 +1,7 @@
 #pragma once
 
 // The recipes' primitives on the voice record itself, one sample at a time:
-// what each recipe's next_sample() is written with. Plain on purpose: this
+// what each recipe's plain sample() is written with. Plain on purpose: this
 // is the reference that the pool renderer is held to, bit for bit.
 
 #include <array>

@@ -5,7 +5,7 @@
 
 import assert from 'node:assert/strict';
 import { after, afterEach, before, beforeEach, describe, test } from 'node:test';
-import { StateRoute, centreOf, knob, litSteps, openPanel, sentTexts, startBrowser } from './harness.mjs';
+import { StateRoute, centreOf, dragBy, knob, litSteps, openPanel, sentTexts, startBrowser } from './harness.mjs';
 
 const TEMPO_START = Math.log10(4);
 let env;
@@ -143,11 +143,7 @@ for (const mode of ['browser', 'plug-in']) {
       await page.keyboard.down('Shift');
       for (const [name, dy, now, text] of held) {
         await knob(page, name).scrollIntoViewIfNeeded();
-        const from = await centreOf(knob(page, name));
-        await page.mouse.move(from.x, from.y);
-        await page.mouse.down();
-        for (let i = 1; i <= 3; i++) await page.mouse.move(from.x, from.y + (dy * i) / 3);
-        await page.mouse.up();
+        await dragBy(page, knob(page, name), dy, { moves: 3 });
         assert.equal(await value(page, name), now, name);
         if (text) assert.equal(await knob(page, name).getAttribute('aria-valuetext'), text);
       }

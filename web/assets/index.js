@@ -67,7 +67,7 @@ const METAL_HZ = [205.3, 304.4, 369.6, 522.7, 540, 800];
 
 /**
  * Partials of the metal bank's square wave: sine terms 4 / (π k) for odd k, so that it swings
- * between -1 and +1 like the engine's squares. The audio engine keeps those below half the
+ * between -1 and +1 like the engine's squares. Web Audio plays only the partials below half the
  * sample rate. Web Audio's built-in "square" would not do: it is scaled so that its peak,
  * overshoot included, is 1, which leaves it 1.4 dB quieter than a square of ±1.
  */
@@ -167,6 +167,7 @@ function filter(ctx, type, frequency, q = Math.SQRT1_2) {
 function oscillator(ctx, type, frequency, start, stop) {
   const node = ctx.createOscillator();
   if (type === 'cosine') node.setPeriodicWave(extrasOf(ctx).cosine);
+  else if (type === 'square') node.setPeriodicWave(extrasOf(ctx).square);
   else node.type = type;
   node.frequency.value = frequency;
   node.start(start);
@@ -190,12 +191,7 @@ function metal(ctx, start, stop, frequencies = METAL_HZ) {
   gain.gain.setValueAtTime(0, start);
   gain.gain.linearRampToValueAtTime(1 / frequencies.length, start + 0.001);
   for (const f of frequencies) {
-    const node = ctx.createOscillator();
-    node.setPeriodicWave(extrasOf(ctx).square);
-    node.frequency.value = f;
-    node.start(Math.max(0, start - Math.random() / f));
-    node.stop(stop);
-    node.connect(gain);
+    oscillator(ctx, 'square', f, Math.max(0, start - Math.random() / f), stop).connect(gain);
   }
   return gain;
 }
@@ -560,17 +556,17 @@ function makeKnob(id, label, caption, classes, start, onChange, min = 0, max = 1
     v = Math.min(max, Math.max(min, v));
     value = v;
     knob.setAttribute('aria-valuenow', String(Math.round(v * 1000) / 1000));
-    knob.setAttribute('aria-valuetext', valueText(v));
-    readout.node.textContent = valueText(v);
+    const text = valueText(v);
+    knob.setAttribute('aria-valuetext', text);
+    readout.node.textContent = text;
     knob.style.setProperty('--v', String(fraction(v, min, max)));
     if (notify) onChange(v);
     if (sendIt && pluginMode) send(`set ${id} ${fraction(v, min, max)}`);
   };
   /** A change of its own: in plug-in mode a gesture of begin, set and end. */
   const change = (v) => {
-    if (pluginMode) send(`begin ${id}`);
-    set(v, true);
-    if (pluginMode) send(`end ${id}`);
+    set(v, true, false);
+    if (pluginMode) sendGesture(id, fraction(value, min, max));
   };
 
   const drag = addDrag(knob, id, () => value, (v) => set(v, true), max - min, readout);
@@ -618,10 +614,11 @@ function makeReadout() {
     else reasons.delete(reason);
     node.hidden = reasons.size === 0;
   };
-  const linger = (reason) => {
-    show(reason, true);
+  /** The wheel's reason, held until a short while after the last notch. */
+  const linger = () => {
+    show('wheel', true);
     clearTimeout(lingering);
-    lingering = setTimeout(() => show(reason, false), READOUT_LINGER_MS);
+    lingering = setTimeout(() => show('wheel', false), READOUT_LINGER_MS);
   };
   return { node, show, linger };
 }
@@ -645,7 +642,9 @@ function addDrag(knob, id, current, setValue, range, readout) {
   knob.addEventListener('pointermove', (event) => {
     if (!drag) return;
     if (event.shiftKey !== drag.fine) {
-      drag = { fromY: drag.lastY, fromValue: current(), lastY: drag.lastY, fine: event.shiftKey };
+      drag.fromY = drag.lastY;
+      drag.fromValue = current();
+      drag.fine = event.shiftKey;
     }
     drag.lastY = event.clientY;
     setValue(valueAt(event.clientY));
@@ -663,7 +662,8 @@ function addDrag(knob, id, current, setValue, range, readout) {
 
 /**
  * The wheel over a knob never scrolls the page. Each notch turns the knob one step: up or away
- * adds, down takes away. A wheel that reports lines or pages, or 40 px or more, counts one notch
+ * adds, down takes away; a sideways wheel (or Shift with the wheel) turns it too, left adding.
+ * A wheel that reports lines or pages, or 40 px or more, counts one notch
  * per event; smaller pixel deltas add up to a notch every 40 px. Ignored during a drag.
  */
 function addWheel(knob, turn, dragging, readout) {
@@ -679,7 +679,7 @@ function addWheel(knob, turn, dragging, readout) {
         if (Math.abs(pixels) < WHEEL_NOTCH_PIXELS) return;
       }
       pixels = 0;
-      readout.linger('wheel');
+      readout.linger();
       turn(-Math.sign(delta));
     },
     { passive: false },
