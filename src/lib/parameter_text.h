@@ -31,4 +31,8 @@ std::optional<float> read_decimal_float(std::string_view text);
 
 std::string_view trim_white_space(std::string_view text);
 
+// Whether `text` is `lower` (written in lower case) when its ASCII capitals
+// are read as small letters.
+bool equals_ignoring_case(std::string_view text, std::string_view lower);
+
 }  // namespace zumbak
