@@ -13,8 +13,6 @@ namespace {
 // About 60 ticks a second: each drains GLib's pending work, which is what
 // paints the view and answers the panel's polls.
 constexpr uint32_t kPumpPeriodMs = 16;
-constexpr uint32_t kMinWidth = 640;
-constexpr uint32_t kMaxWidth = 1920;
 
 }  // namespace
 
@@ -60,7 +58,8 @@ ViewBounds ClapEditor::adjust_size(uint32_t width, uint32_t height) {
   // `height`; so an adjusted size adjusts to itself.
   const uint64_t fits_height = ((uint64_t{height} + 1) * 16 + 8) / 9 - 1;
   const uint64_t wanted = std::min<uint64_t>(width, fits_height);
-  return editor_bounds(static_cast<uint32_t>(std::clamp<uint64_t>(wanted, kMinWidth, kMaxWidth)));
+  return editor_bounds(
+      static_cast<uint32_t>(std::clamp<uint64_t>(wanted, kMinEditorWidth, kMaxEditorWidth)));
 }
 
 void ClapEditor::on_timer(clap::Id timer) {

@@ -9,6 +9,11 @@
 
 namespace zumbak {
 
+// The widths a panel command or a host's resize may choose; a width restored
+// with a state is held as it is.
+inline constexpr uint32_t kMinEditorWidth = 640;
+inline constexpr uint32_t kMaxEditorWidth = 1920;
+
 constexpr uint32_t editor_height(uint32_t width) {
   return static_cast<uint32_t>(uint64_t{width} * 9 / 16);
 }

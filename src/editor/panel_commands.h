@@ -41,9 +41,6 @@ namespace zumbak {
 using ParameterIdMap = std::unordered_map<std::string_view, std::size_t>;
 ParameterIdMap build_parameter_id_map();
 
-inline constexpr uint32_t kMinEditorWidth = 640;
-inline constexpr uint32_t kMaxEditorWidth = 1920;
-
 class PanelMessageHandler {
  public:
   PanelMessageHandler(std::shared_ptr<ParameterSet> params, ParameterIdMap ids,

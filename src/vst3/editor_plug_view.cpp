@@ -6,7 +6,6 @@
 #include <new>
 
 #include "editor/editor_size.h"
-#include "editor/panel_commands.h"
 #include "vst3/view_context.h"
 #include "vst3/view_timer.h"
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string_view>
 
+#include "editor/editor_size.h"
 #include "editor/fakes.h"
 #include "editor/panel_commands.h"
 
