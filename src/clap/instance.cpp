@@ -1,7 +1,5 @@
 #include "clap/instance.h"
 
-#include <cmath>
-
 #include "clap/descriptor.h"
 #include "clap/extensions.h"
 #include "clap/note_events.h"
@@ -12,7 +10,9 @@ namespace zumbak {
 
 namespace {
 
-ClapInstance* self(const clap::Plugin* plugin) { return ClapInstance::from(plugin); }
+ClapInstance* self(const clap::Plugin* plugin) {
+  return ClapInstance::from(plugin);
+}
 
 bool plugin_init(const clap::Plugin* plugin) {
   ClapInstance* s = self(plugin);
