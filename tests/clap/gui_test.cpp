@@ -93,7 +93,7 @@ TEST_F(ClapGui, HoldsATimerFromCreateToDestroyAndOnlyOneEditor) {
   EXPECT_EQ(host.timers_unregistered, 1);
   EXPECT_FALSE(gui->can_resize(p()));
 
-  // An instance destroyed with its editor still open lets go of the timer.
+  // A second editor registers a timer of its own.
   ASSERT_TRUE(gui->create(p(), clap::kWindowApiX11, false));
   EXPECT_EQ(host.timers_registered, 2);
 }
