@@ -1,7 +1,11 @@
 // The gui and timer-support extensions: the editor embedded into a host's
 // X11 window (the only window API offered; no floating window), and the
-// timer that drives its web view. Every gui call is a main-thread call; one
-// made elsewhere, or before `create`, is refused.
+// timer that drives its web view. Every gui call is a main-thread call: one
+// made on another thread is refused. Until `create` (and after `destroy`)
+// only is_api_supported, get_preferred_api and create answer; the calls on
+// the editor are refused and destroy does nothing. set_transient and
+// suggest_title, which only a floating window has, are refused and ignored
+// on any thread.
 
 #include <cstring>
 #include <memory>
