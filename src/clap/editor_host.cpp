@@ -10,13 +10,6 @@
 
 namespace zumbak {
 
-ClapEditorContext::ClapEditorContext(ClapInstance& instance) : instance_(instance) {
-  host_params_ = static_cast<const clap::HostParams*>(instance.host().extension(clap::kExtParams));
-  if (host_params_ != nullptr && host_params_->request_flush == nullptr) host_params_ = nullptr;
-  host_gui_ = static_cast<const clap::HostGui*>(instance.host().extension(clap::kExtGui));
-  if (host_gui_ != nullptr && host_gui_->request_resize == nullptr) host_gui_ = nullptr;
-}
-
 void ClapEditorContext::begin_gesture(std::size_t index) {
   if (index >= kParamCount) return;
   instance_.gestures().push(GestureOutbox::Kind::Begin, index, 0.0);
@@ -40,11 +33,14 @@ void ClapEditorContext::end_gesture(std::size_t index) {
 }
 
 bool ClapEditorContext::request_resize(uint32_t width, uint32_t height) {
-  return host_gui_ != nullptr && host_gui_->request_resize(instance_.host().host(), width, height);
+  const clap::HostGui* gui = instance_.host().gui();
+  return gui != nullptr && gui->request_resize(instance_.host().host(), width, height);
 }
 
 void ClapEditorContext::request_flush() const {
-  if (host_params_ != nullptr) host_params_->request_flush(instance_.host().host());
+  if (const clap::HostParams* params = instance_.host().params()) {
+    params->request_flush(instance_.host().host());
+  }
 }
 
 void ClapLog::write(LogLevel level, std::string_view target, std::string_view text) {

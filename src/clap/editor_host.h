@@ -17,8 +17,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "clap/abi/ext/gui.h"
-#include "clap/abi/ext/params.h"
 #include "editor/editor_context.h"
 #include "editor/log_sink.h"
 
@@ -28,7 +26,7 @@ class ClapInstance;
 
 class ClapEditorContext final : public EditorContext {
  public:
-  explicit ClapEditorContext(ClapInstance& instance);
+  explicit ClapEditorContext(ClapInstance& instance) : instance_(instance) {}
 
   void begin_gesture(std::size_t index) override;
   void set_normalised(std::size_t index, double normalised) override;
@@ -39,8 +37,6 @@ class ClapEditorContext final : public EditorContext {
   void request_flush() const;
 
   ClapInstance& instance_;
-  const clap::HostParams* host_params_ = nullptr;
-  const clap::HostGui* host_gui_ = nullptr;
 };
 
 class ClapLog final : public LogSink {

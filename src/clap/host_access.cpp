@@ -17,12 +17,17 @@ void HostAccess::query_extensions() {
     thread_check_ = nullptr;
   }
 
-  timer_support_ =
-      static_cast<const clap::HostTimerSupport*>(extension(clap::kExtTimerSupport));
+  timer_support_ = static_cast<const clap::HostTimerSupport*>(extension(clap::kExtTimerSupport));
   if (timer_support_ != nullptr &&
       (timer_support_->register_timer == nullptr || timer_support_->unregister_timer == nullptr)) {
     timer_support_ = nullptr;
   }
+
+  params_ = static_cast<const clap::HostParams*>(extension(clap::kExtParams));
+  if (params_ != nullptr && params_->request_flush == nullptr) params_ = nullptr;
+
+  gui_ = static_cast<const clap::HostGui*>(extension(clap::kExtGui));
+  if (gui_ != nullptr && gui_->request_resize == nullptr) gui_ = nullptr;
 }
 
 bool HostAccess::on_main_thread() const {

@@ -4,7 +4,9 @@
 // predicates answer true when the host offers no thread check, because then
 // nothing can be told apart.
 
+#include "clap/abi/ext/gui.h"
 #include "clap/abi/ext/log.h"
+#include "clap/abi/ext/params.h"
 #include "clap/abi/ext/thread_check.h"
 #include "clap/abi/ext/timer_support.h"
 #include "clap/abi/host.h"
@@ -22,14 +24,20 @@ class HostAccess {
   bool on_audio_thread() const;
 
   const clap::Host* host() const { return host_; }
-  // For the editor: the host's log sink and timers, or null.
+  // For the editor: the host's log sink, timers, flush requests and resize
+  // requests, or null.
   const clap::HostLog* log() const { return log_; }
   const clap::HostTimerSupport* timer_support() const { return timer_support_; }
-  const void* extension(const char* id) const;
+  const clap::HostParams* params() const { return params_; }
+  const clap::HostGui* gui() const { return gui_; }
 
  private:
+  const void* extension(const char* id) const;
+
   const clap::Host* host_;
   const clap::HostLog* log_ = nullptr;
+  const clap::HostParams* params_ = nullptr;
+  const clap::HostGui* gui_ = nullptr;
   const clap::HostThreadCheck* thread_check_ = nullptr;
   const clap::HostTimerSupport* timer_support_ = nullptr;
 };
