@@ -19,6 +19,11 @@ std::atomic<bool> gtk_running{false};
 std::atomic<std::thread::id> gtk_thread{};
 int open_traps = 0;  // GTK's thread only
 
+bool on_gtk_thread() {
+  return gtk_running.load(std::memory_order_acquire) &&
+         gtk_thread.load(std::memory_order_relaxed) == std::this_thread::get_id();
+}
+
 bool host_runs_gtk2() {
   // A symbol that only GTK 2 has, visible when the host loaded GTK 2.
   return dlsym(RTLD_DEFAULT, "gtk_progress_get_type") != nullptr;
@@ -60,11 +65,6 @@ GtkStart start_gtk() {
   gtk_thread.store(std::this_thread::get_id(), std::memory_order_relaxed);
   gtk_running.store(true, std::memory_order_release);
   return &gtk;
-}
-
-bool on_gtk_thread() {
-  return gtk_running.load(std::memory_order_acquire) &&
-         gtk_thread.load(std::memory_order_relaxed) == std::this_thread::get_id();
 }
 
 void pump_gtk() {

@@ -23,8 +23,6 @@ namespace zumbak::linux_view {
 using GtkStart = std::variant<const GtkApi*, std::string>;
 GtkStart start_gtk();
 
-bool on_gtk_thread();
-
 // Runs GLib's pending work on GTK's thread: every pending source, up to a
 // cap per call so that a flood of events can never hold the host's thread.
 void pump_gtk();
