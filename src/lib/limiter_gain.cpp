@@ -156,13 +156,6 @@ LimiterPath choose_path(KernelSet kernels) {
   return LimiterPath::library;
 }
 
-// A path for the checks: the fused one on a CPU without it falls back to the
-// library.
-LimiterPath runnable(LimiterPath path) {
-  return path == LimiterPath::fused && cpu_kernel_set() != KernelSet::avx2 ? LimiterPath::library
-                                                                           : path;
-}
-
 }  // namespace
 
 LimiterPath limiter_path_for(KernelSet kernels) {
@@ -181,15 +174,11 @@ void limiter_gains(LimiterPath path, const float* peak, float* gain, uint32_t n)
 }
 
 void limiter_log10_run(LimiterPath path, const float* x, float* out, uint32_t n) {
-  runs_of(runnable(path)).log10(x, out, n);
+  runs_of(path).log10(x, out, n);
 }
 
 void limiter_exp10_run(LimiterPath path, const float* y, float* out, uint32_t n) {
-  runs_of(runnable(path)).exp10(y, out, n);
-}
-
-void limiter_gains_with(LimiterPath path, const float* peak, float* gain, uint32_t n) {
-  runs_of(runnable(path)).gains(peak, gain, n);
+  runs_of(path).exp10(y, out, n);
 }
 
 }  // namespace zumbak

@@ -48,10 +48,9 @@ void limiter_gains(LimiterPath path, const float* peak, float* gain, uint32_t n)
 // The copies on their own, for checking them against the library:
 // out[j] = log10f(x[j]) for finite x[j] >= kLimiterQuiet, and
 // out[j] = powf(10, y[j]) for y[j] in [-40, 0), through the given copy
-// (library calls the C library itself). A fused path on a CPU without FMA
-// and AVX2 falls back to the library.
+// (library calls the C library itself). Like limiter_gains, for a path
+// limiter_path_for gave: the fused one only where the CPU has AVX2 and FMA.
 void limiter_log10_run(LimiterPath path, const float* x, float* out, uint32_t n);
 void limiter_exp10_run(LimiterPath path, const float* y, float* out, uint32_t n);
-void limiter_gains_with(LimiterPath path, const float* peak, float* gain, uint32_t n);
 
 }  // namespace zumbak

@@ -52,7 +52,7 @@ void run(Function f, LimiterPath path, const float* in, float* out, uint32_t n) 
     case Function::exp10:
       return limiter_exp10_run(path, in, out, n);
     case Function::gain:
-      return limiter_gains_with(path, in, out, n);
+      return limiter_gains(path, in, out, n);
   }
 }
 
