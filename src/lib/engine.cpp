@@ -24,7 +24,7 @@ void Engine::reset(float rate) {
   clock_steps = 0.0;
   last_step = kNoStep;
   sample_rate = rate;
-  master_gain = 0.8f;
+  master_gain = kStartGain;
   peak = 0.0f;
   internal_running = false;
   coef = mix_coefficients(rate);
@@ -46,8 +46,11 @@ int32_t process_block(Engine& engine, float* out, uint32_t n, const ParamSnapsho
     engine.coef = mix_coefficients(engine.sample_rate);
     engine.coef_rate = engine.sample_rate;
   }
-  OutputStage output{engine.master_gain, engine.peak, snapshot.master,
-                     engine.coef,        false,       engine.limiter};
+  OutputStage output{.master_gain = engine.master_gain,
+                     .peak = engine.peak,
+                     .master = snapshot.master,
+                     .coef = engine.coef,
+                     .limiter = engine.limiter};
 
   float sum[kChunk];
   uint32_t i = 0;

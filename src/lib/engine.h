@@ -20,8 +20,8 @@
 namespace zumbak {
 
 struct Engine {
-  // A new engine: all voices idle, the clock cleared, master gain 0.8.
-  // A new engine running the given kernels.
+  // A new engine running the given kernels: all voices idle, the clock
+  // cleared, the master gain at its start value.
   explicit Engine(float sample_rate = 48000.0f, KernelSet kernels = chosen_kernel_set());
 
   // Back to a new engine's state for `sample_rate`, written in place: the
@@ -34,7 +34,8 @@ struct Engine {
   double clock_steps = 0.0;     // internal clock position at the next block's first sample
   int64_t last_step = kNoStep;  // absolute step last triggered
   float sample_rate;
-  float master_gain = 0.8f;
+  static constexpr float kStartGain = 0.8f;
+  float master_gain = kStartGain;
   float peak = 0.0f;
   bool internal_running = false;  // the internal clock ran in the previous block
 

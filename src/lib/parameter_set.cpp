@@ -49,10 +49,7 @@ std::optional<double> ParameterSet::text_to_normalised(std::size_t i, std::strin
 }
 
 std::optional<std::size_t> ParameterSet::find_id(std::string_view id) const {
-  for (std::size_t i = 0; i < kParamCount; ++i) {
-    if (kParams[i].id == id) return i;
-  }
-  return std::nullopt;
+  return find_param(id);
 }
 
 std::optional<std::size_t> ParameterSet::find_host_number(uint32_t number) const {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "lib/parameter_tempo.h"
@@ -69,12 +70,19 @@ inline constexpr std::array<std::string_view, 12> kRowCodes = {"AC", "BD", "SD",
 // The variants of `variation`, by index.
 inline constexpr std::array<std::string_view, 3> kVariationNames = {"A", "AB", "B"};
 
-// Index of a parameter id in the table; an unknown id does not compile.
-consteval std::size_t param_index(std::string_view id) {
+// Index of a parameter id in the table, if it is one.
+constexpr std::optional<std::size_t> find_param(std::string_view id) {
   for (std::size_t i = 0; i < kParams.size(); ++i) {
     if (kParams[i].id == id) return i;
   }
-  throw "unknown parameter id";
+  return std::nullopt;
+}
+
+// Index of a parameter id in the table; an unknown id does not compile.
+consteval std::size_t param_index(std::string_view id) {
+  const std::optional<std::size_t> i = find_param(id);
+  if (!i) throw "unknown parameter id";
+  return *i;
 }
 
 // Host number: h = h * 31 + byte (mod 2^32) over the id, then bit 31 cleared.

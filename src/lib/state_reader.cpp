@@ -34,11 +34,6 @@ namespace {
 
 constexpr std::size_t kMaxNesting = 256;
 
-bool is_param_id(std::string_view id) {
-  return std::any_of(kParams.begin(), kParams.end(),
-                     [&](const ParamInfo& p) { return p.id == id; });
-}
-
 bool has_nul(const std::string& text) {
   return text.find('\0') != std::string::npos;
 }
@@ -149,7 +144,7 @@ class StateReader final : public RejectingSax {
       case Frame::Params:
       case Frame::Fields:
         if (top.frame == Frame::Params) {
-          keep_ = is_param_id(k);
+          keep_ = find_param(k).has_value();
           param_keys_.push_back(k);
         } else {
           keep_ = k == kWidthField || k == kPatternField;

@@ -12,8 +12,8 @@
 
 namespace zumbak {
 
-inline void strike(std::array<DrumVoice, kVoiceCount>& voices, uint8_t slot, const ParamSnapshot& snapshot,
-                   float gain) {
+inline void strike(std::array<DrumVoice, kVoiceCount>& voices, uint8_t slot,
+                   const ParamSnapshot& snapshot, float gain) {
   if (slot == routing::kClosedHat && snapshot.knobs[routing::kClosedHatInstrument].level > 0.0f) {
     voices[routing::kOpenHat].choke(routing::kChokeSeconds);
   }
