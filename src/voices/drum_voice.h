@@ -20,6 +20,13 @@ namespace zumbak {
 enum class VoiceKind : uint8_t { BD, SD, LT, MT, HT, LC, MC, HC, RS, CL, CP, MA, CB, CY, OH, CH };
 constexpr std::size_t kVoiceCount = 16;
 
+// Each kind's two-letter code, by slot: the names of the enumerators.
+inline constexpr std::array<const char*, kVoiceCount> kVoiceCodes = {
+    "BD", "SD", "LT", "MT", "HT", "LC", "MC", "HC", "RS", "CL", "CP", "MA", "CB", "CY", "OH", "CH"};
+constexpr const char* voice_code(VoiceKind kind) {
+  return kVoiceCodes[static_cast<std::size_t>(kind)];
+}
+
 // Each knob runs from 0 to 1; 0.5 for a knob the instrument lacks.
 struct VoiceKnobs {
   float level, tone, decay, snappy, tuning;

@@ -14,8 +14,8 @@ TEST(Completion, QuietVoicesEndJustAfterFortyMilliseconds) {
     for (const auto& [rate, expected] : {std::pair{48000.0f, 1922u}, std::pair{44100.0f, 1766u}}) {
       DrumVoice voice = test::fresh_voice(kind, rate);
       voice.trigger({0.0003f, 0.5f, 0.5f, 0.5f, 0.5f}, 1.0f);
-      ASSERT_GT(voice.length, expected) << test::code_of(kind);
-      EXPECT_EQ(test::render_to_end(voice).size(), expected) << test::code_of(kind) << " at " << rate;
+      ASSERT_GT(voice.length, expected) << voice_code(kind);
+      EXPECT_EQ(test::render_to_end(voice).size(), expected) << voice_code(kind) << " at " << rate;
       EXPECT_EQ(voice.length, 0u);
       EXPECT_EQ(voice.position, expected);
     }

@@ -56,11 +56,11 @@ TEST(FirstSamples, PitchedAndMetallicVoicesStartAtZero) {
                          VoiceKind::OH, VoiceKind::CH}) {
     DrumVoice voice = test::fresh_voice(kind);
     voice.trigger(test::kMiddleKnobs, 1.0f);
-    EXPECT_EQ(voice.next_sample(), 0.0f) << test::code_of(kind);
+    EXPECT_EQ(voice.next_sample(), 0.0f) << voice_code(kind);
     // (A bank of squares sums to exactly 0 until an edge passes.)
     float loudest = 0.0f;
     for (int i = 0; i < 100; ++i) loudest = std::max(loudest, std::abs(voice.next_sample()));
-    EXPECT_GT(loudest, 0.0f) << test::code_of(kind);
+    EXPECT_GT(loudest, 0.0f) << voice_code(kind);
   }
 }
 

@@ -54,7 +54,7 @@ TEST(Noise, TwoFreshPoolsPlayTheSameAndATriggerNeverReseeds) {
     DrumVoice b = test::fresh_voice(kind);
     a.trigger(test::kMiddleKnobs, 1.0f);
     b.trigger(test::kMiddleKnobs, 1.0f);
-    EXPECT_EQ(test::render_to_end(a), test::render_to_end(b)) << test::code_of(kind);
+    EXPECT_EQ(test::render_to_end(a), test::render_to_end(b)) << voice_code(kind);
 
     // The second hit continues the noise sequence, so it differs from the first.
     DrumVoice first = test::fresh_voice(kind);
@@ -62,7 +62,7 @@ TEST(Noise, TwoFreshPoolsPlayTheSameAndATriggerNeverReseeds) {
     a.trigger(test::kMiddleKnobs, 1.0f);
     EXPECT_EQ(a.position, 0u);
     EXPECT_NE(a.noise_state, test::fresh_voice(kind).noise_state);
-    EXPECT_NE(test::render_to_end(a), test::render_to_end(first)) << test::code_of(kind);
+    EXPECT_NE(test::render_to_end(a), test::render_to_end(first)) << voice_code(kind);
   }
 }
 

@@ -45,7 +45,7 @@ TEST(TomsAndCongas, PitchGlideAndTuning) {
     conga.trigger({1.0f, 0.5f, 0.5f, 0.5f, c.tuning}, 1.0f);
     EXPECT_EQ(conga.pitch_hz, conga.pitch_target_hz);
     const std::vector<float> out = test::render_to_end(conga);
-    EXPECT_NEAR(measured_hz(out, 48000.0), c.hz, 0.05) << test::code_of(c.kind) << " tuning " << c.tuning;
+    EXPECT_NEAR(measured_hz(out, 48000.0), c.hz, 0.05) << voice_code(c.kind) << " tuning " << c.tuning;
     EXPECT_EQ(conga.pitch_hz, static_cast<float>(conga.pitch_target_hz));
   }
   EXPECT_NEAR(185.0 * std::pow(2.0, 0.2), 212.5, 0.05);
@@ -181,7 +181,7 @@ TEST(Metallic, RandomPhasesFromTheVoicesOwnGenerator) {
     voice.trigger(test::kMiddleKnobs, 1.0f);
     Noise six{seed};
     for (int i = 0; i < 6; ++i) six.step();
-    EXPECT_EQ(voice.noise_state, six.state) << test::code_of(kind);  // six draws, even for the cow bell
+    EXPECT_EQ(voice.noise_state, six.state) << voice_code(kind);  // six draws, even for the cow bell
     for (float p : voice.phase) {
       EXPECT_GE(p, 0.0f);
       EXPECT_LE(p, 1.0f);
@@ -193,8 +193,8 @@ TEST(Metallic, RandomPhasesFromTheVoicesOwnGenerator) {
     first.trigger(test::kMiddleKnobs, 1.0f);
     EXPECT_NE(voice.phase, first.phase);
     const std::vector<float> second_hit = test::render_to_end(voice);
-    EXPECT_EQ(second_hit, test::render_to_end(twin)) << test::code_of(kind);
-    EXPECT_NE(second_hit, test::render_to_end(first)) << test::code_of(kind);
+    EXPECT_EQ(second_hit, test::render_to_end(twin)) << voice_code(kind);
+    EXPECT_NE(second_hit, test::render_to_end(first)) << voice_code(kind);
   }
 }
 

@@ -74,8 +74,8 @@ TEST(RenderAdd, BitIdenticalToNextSampleForEveryKindAndBlockSize) {
         uint32_t first_difference = n;
         for (uint32_t i = 0; i < n && first_difference == n; ++i)
           if (!test::same_bits(got[i], reference[i])) first_difference = i;
-        EXPECT_EQ(first_difference, n) << test::code_of(kind) << " block " << block << " at " << rate;
-        EXPECT_TRUE(test::same_record(voice, reference_voice)) << test::code_of(kind) << " block " << block;
+        EXPECT_EQ(first_difference, n) << voice_code(kind) << " block " << block << " at " << rate;
+        EXPECT_TRUE(test::same_record(voice, reference_voice)) << voice_code(kind) << " block " << block;
       }
     }
   }
@@ -96,7 +96,7 @@ TEST(RenderAdd, AddsNothingPastTheEnd) {
       if (i == length + 5) {
         EXPECT_TRUE(std::isnan(acc[i]));
       } else {
-        EXPECT_TRUE(test::same_bits(acc[i], -0.0f)) << test::code_of(kind) << " at " << i;
+        EXPECT_TRUE(test::same_bits(acc[i], -0.0f)) << voice_code(kind) << " at " << i;
       }
     }
   }

@@ -67,11 +67,11 @@ TEST(RenderHash, EveryVoiceRendersTheStoredSamples) {
   for (const Expected& e : kExpected) {
     const uint64_t got[3] = {render_hash(e.kind, 48000.0f), render_hash(e.kind, 44100.0f),
                              render_hash(e.kind, 96000.0f)};
-    EXPECT_EQ(got[0], e.at_48k) << test::code_of(e.kind) << " at 48 kHz";
-    EXPECT_EQ(got[1], e.at_44k1) << test::code_of(e.kind) << " at 44.1 kHz";
-    EXPECT_EQ(got[2], e.at_96k) << test::code_of(e.kind) << " at 96 kHz";
+    EXPECT_EQ(got[0], e.at_48k) << voice_code(e.kind) << " at 48 kHz";
+    EXPECT_EQ(got[1], e.at_44k1) << voice_code(e.kind) << " at 44.1 kHz";
+    EXPECT_EQ(got[2], e.at_96k) << voice_code(e.kind) << " at 96 kHz";
     if (got[0] != e.at_48k || got[1] != e.at_44k1 || got[2] != e.at_96k)
-      std::printf("    {VoiceKind::%s, 0x%016llxull, 0x%016llxull, 0x%016llxull},\n", test::code_of(e.kind),
+      std::printf("    {VoiceKind::%s, 0x%016llxull, 0x%016llxull, 0x%016llxull},\n", voice_code(e.kind),
                   static_cast<unsigned long long>(got[0]), static_cast<unsigned long long>(got[1]),
                   static_cast<unsigned long long>(got[2]));
   }

@@ -22,8 +22,8 @@ TEST(Trigger, SilentTriggerChangesNothing) {
       for (int i = 0; i < 300; ++i) voice.next_sample();
       DrumVoice untouched = voice;
       voice.trigger({s.level, 0.1f, 0.9f, 0.2f, 0.7f}, s.accent);
-      EXPECT_TRUE(test::same_record(voice, untouched)) << test::code_of(kind) << " level " << s.level;
-      EXPECT_EQ(test::render_to_end(voice), test::render_to_end(untouched)) << test::code_of(kind);
+      EXPECT_TRUE(test::same_record(voice, untouched)) << voice_code(kind) << " level " << s.level;
+      EXPECT_EQ(test::render_to_end(voice), test::render_to_end(untouched)) << voice_code(kind);
     }
     DrumVoice idle = test::fresh_voice(kind);
     const DrumVoice before = idle;

@@ -37,8 +37,8 @@ TEST(VoiceLengths, EachKindSoundsForItsDuration) {
     for (const auto& [rate, expected] : {std::pair{48000.0f, c.at_48k}, std::pair{44100.0f, c.at_44k1}}) {
       DrumVoice voice = test::fresh_voice(c.kind, rate);
       voice.trigger({1.0f, 0.5f, c.decay, 0.5f, 0.5f}, 1.0f);
-      EXPECT_EQ(voice.length, expected) << test::code_of(c.kind) << " decay " << c.decay << " at " << rate;
-      EXPECT_EQ(test::render_to_end(voice).size(), expected) << test::code_of(c.kind) << " at " << rate;
+      EXPECT_EQ(voice.length, expected) << voice_code(c.kind) << " decay " << c.decay << " at " << rate;
+      EXPECT_EQ(test::render_to_end(voice).size(), expected) << voice_code(c.kind) << " at " << rate;
       EXPECT_EQ(voice.position, expected);
     }
   }
@@ -49,7 +49,7 @@ TEST(VoiceLengths, TableCoversEveryKind) {
   for (VoiceKind kind : test::all_kinds()) {
     bool found = false;
     for (const LengthCase& c : kLengths) found = found || c.kind == kind;
-    EXPECT_TRUE(found) << test::code_of(kind);
+    EXPECT_TRUE(found) << voice_code(kind);
   }
 }
 
@@ -64,7 +64,7 @@ TEST(VoiceLengths, IdleVoiceReturnsZeroAndDoesNotMove) {
     float acc[4] = {1.0f, 2.0f, 3.0f, 4.0f};
     voice.render_add(acc, 4);
     EXPECT_EQ(acc[3], 4.0f);
-    EXPECT_TRUE(test::same_record(voice, ended)) << test::code_of(kind);
+    EXPECT_TRUE(test::same_record(voice, ended)) << voice_code(kind);
   }
 }
 

@@ -48,12 +48,12 @@ TEST(VoiceSweep, NoNanDenormalOrRunawayOutput) {
               peak = std::max(peak, std::abs(s));
             }
           }
-          ASSERT_EQ(bad, 0u) << test::code_of(kind) << " knob set " << k << " accent " << accent << " at " << rate;
+          ASSERT_EQ(bad, 0u) << voice_code(kind) << " knob set " << k << " accent " << accent << " at " << rate;
           EXPECT_TRUE(std::isfinite(voice.env_a.value) && std::isfinite(voice.filter_1.y1));
         }
       }
-      EXPECT_LT(peak, 12.0f) << test::code_of(kind) << " at " << rate;
-      EXPECT_GT(peak, 0.01f) << test::code_of(kind) << " at " << rate;
+      EXPECT_LT(peak, 12.0f) << voice_code(kind) << " at " << rate;
+      EXPECT_GT(peak, 0.01f) << voice_code(kind) << " at " << rate;
     }
   }
 }

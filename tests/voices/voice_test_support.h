@@ -11,12 +11,6 @@ namespace zumbak::test {
 
 inline constexpr VoiceKnobs kMiddleKnobs{1.0f, 0.5f, 0.5f, 0.5f, 0.5f};
 
-inline const char* code_of(VoiceKind kind) {
-  static constexpr const char* kCodes[kVoiceCount] = {"BD", "SD", "LT", "MT", "HT", "LC", "MC", "HC",
-                                                      "RS", "CL", "CP", "MA", "CB", "CY", "OH", "CH"};
-  return kCodes[static_cast<std::size_t>(kind)];
-}
-
 inline std::vector<VoiceKind> all_kinds() {
   std::vector<VoiceKind> kinds;
   for (std::size_t i = 0; i < kVoiceCount; ++i) kinds.push_back(static_cast<VoiceKind>(i));

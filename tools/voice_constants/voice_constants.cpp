@@ -56,11 +56,10 @@ std::vector<Sound> sounds() {
          {}});
   }
   for (const DrumShape& shape : kDrumShapes) {
-    static constexpr const char* kCodes[] = {"LT", "MT", "HT", "LC", "MC", "HC"};
     const float hz = drum_hz(shape, kKnob);
     std::vector<float> pitches{hz};
     if (shape.start_ratio != 1.0f) pitches.push_back(shape.start_ratio * hz);
-    out.push_back({kCodes[&shape - kDrumShapes.data()],
+    out.push_back({voice_code(shape.kind),
                    pitches,
                    {kTomTable.glide_s, shape.decay_s, kTomTable.length_taus * shape.decay_s},
                    {kTomTable.gain},
