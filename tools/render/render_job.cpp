@@ -47,8 +47,8 @@ std::string read_state_file(const std::string& path) {
 // x.json`, or two names of one file): refused before anything is read.
 void refuse_state_as_output(const Options& options) {
   if (!options.state_path) return;
-  struct stat state {
-  }, output{};
+  struct stat state = {};
+  struct stat output = {};
   if (::stat(options.state_path->c_str(), &state) != 0) return;
   if (::stat(options.output.c_str(), &output) != 0) return;
   if (state.st_dev == output.st_dev && state.st_ino == output.st_ino) {

@@ -47,7 +47,7 @@ std::int32_t to_integer(float sample, float scale) {
 }
 
 template <SampleFormat F>
-constexpr std::size_t kWidth = F == SampleFormat::s16 ? 2 : (F == SampleFormat::s24 ? 3 : 4);
+constexpr std::size_t kWidth = bytes_per_sample(F);
 
 // One sample's bits as the format stores them (the low kWidth bytes).
 template <SampleFormat F>
@@ -92,15 +92,6 @@ std::optional<SampleFormat> parse_sample_format(std::string_view text) {
   if (text == "s24") return SampleFormat::s24;
   if (text == "f32") return SampleFormat::f32;
   return std::nullopt;
-}
-
-std::size_t bytes_per_sample(SampleFormat format) {
-  switch (format) {
-    case SampleFormat::s16: return 2;
-    case SampleFormat::s24: return 3;
-    case SampleFormat::f32: return 4;
-  }
-  return 0;
 }
 
 std::uint64_t max_wav_frames(SampleFormat format, unsigned channels) {

@@ -19,7 +19,17 @@ namespace zumbak::render {
 enum class SampleFormat { s16, s24, f32 };
 
 std::optional<SampleFormat> parse_sample_format(std::string_view text);
-std::size_t bytes_per_sample(SampleFormat format);
+constexpr std::size_t bytes_per_sample(SampleFormat format) {
+  switch (format) {
+    case SampleFormat::s16:
+      return 2;
+    case SampleFormat::s24:
+      return 3;
+    case SampleFormat::f32:
+      return 4;
+  }
+  return 0;
+}
 
 // Largest number of frames whose file still fits the 32-bit RIFF sizes.
 std::uint64_t max_wav_frames(SampleFormat format, unsigned channels);
