@@ -53,6 +53,18 @@ struct MemorySource final : ByteSource {
   }
 };
 
+// Spaces without end, counted as they go.
+struct EndlessSpaces final : ByteSource {
+  uint64_t handed = 0;
+
+  int64_t read(void* data, uint64_t size) override {
+    const uint64_t n = std::min<uint64_t>(size, 1 << 20);
+    std::memset(data, ' ', n);
+    handed += n;
+    return static_cast<int64_t>(n);
+  }
+};
+
 std::string length_prefix(uint64_t length) {
   std::string out(8, '\0');
   for (int i = 0; i < 8; ++i) out[i] = static_cast<char>(length >> (8 * i));
@@ -178,12 +190,12 @@ TEST_F(StateStream, WholeStreamLoadRefusesBadStreams) {
 // length above it is refused above without reading a byte).
 TEST_F(StateStream, BothFramingsLoadUpToTheCapAndRefuseMore) {
   struct CapCase {
-    uint64_t slack;  // cap minus the stream's document size
+    int64_t slack;  // cap minus the stream's document size
     bool loads;
   };
   const std::string padded = std::string(100, ' ') + document_;
-  for (const CapCase c : {CapCase{0, true}, CapCase{1, true}, CapCase{UINT64_MAX, false}}) {
-    const uint64_t cap = padded.size() + c.slack;  // UINT64_MAX wraps to one byte short
+  for (const CapCase c : {CapCase{0, true}, CapCase{1, true}, CapCase{-1, false}}) {
+    const uint64_t cap = padded.size() + static_cast<uint64_t>(c.slack);
     SCOPED_TRACE(cap);
     ParameterSet whole;
     MemorySource whole_source(padded);
@@ -200,6 +212,17 @@ TEST_F(StateStream, BothFramingsLoadUpToTheCapAndRefuseMore) {
       EXPECT_EQ(fingerprint(prefixed), fingerprint(ParameterSet{}));
     }
   }
+}
+
+// The whole-stream framing as a host uses it, with the default cap: a
+// stream that never ends is refused once it passes 64 MiB.
+TEST_F(StateStream, WholeStreamLoadStopsReadingPastTheDefaultCap) {
+  EndlessSpaces spaces;
+  const auto before = fingerprint(target_);
+  EXPECT_FALSE(load_whole_stream(target_, spaces));
+  EXPECT_GT(spaces.handed, kMaxStateBytes);
+  EXPECT_LE(spaces.handed, kMaxStateBytes + (1 << 20));
+  EXPECT_EQ(fingerprint(target_), before);
 }
 
 // Bytes the process has allocated now (glibc's count of heap and mapped
