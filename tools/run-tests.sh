@@ -16,7 +16,7 @@ jobs=$(nproc)
 # configure (such as the quick start's, with tests off) left in the cache,
 # and a test stage that finds no tests fails.
 echo "== Release build and tests"
-cmake --preset release -DZUMBAK_TESTS=ON -DZUMBAK_BENCH=ON
+cmake --preset release -DZUMBAK_TESTS=ON -DZUMBAK_BENCH=ON -DZUMBAK_PORTABLE_KERNELS=OFF
 cmake --build --preset release -j "$jobs"
 ctest --preset release -j "$jobs" --no-tests=error
 
@@ -26,7 +26,7 @@ for area in voices engine; do
 done
 
 echo "== AddressSanitizer build and tests"
-cmake --preset asan -DZUMBAK_TESTS=ON
+cmake --preset asan -DZUMBAK_TESTS=ON -DZUMBAK_PORTABLE_KERNELS=OFF
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs" -L asan --no-tests=error
 
