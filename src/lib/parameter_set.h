@@ -62,7 +62,8 @@ class ParameterSet {
   // How many value and modulation writes there have been (acquire).
   uint64_t changes() const { return changes_.load(std::memory_order_acquire); }
 
-  // Display text of a normalised value ("0.800", "120 BPM", "BD", "AB", "On").
+  // Display text of a normalised value ("0.800", "120 BPM", "BD", "AB", "On"),
+  // held within 0..1 first (not-a-number reads as 0).
   std::string value_text(std::size_t i, double normalised) const;
 
   // Host text entry: the normalised value that a text means, or nullopt when

@@ -2,8 +2,9 @@
 // event input "Note Input" of 16 channels, both main and active by default.
 // Another output arrangement is accepted only when it has two channels.
 
+#include <algorithm>
+
 #include "lib/identity.h"
-#include "vst3/class_info.h"
 #include "vst3/text16.h"
 #include "vst3/vst3_plugin.h"
 
@@ -59,12 +60,12 @@ tresult Vst3Plugin::getRoutingInfo(RoutingInfo&, RoutingInfo&) {
   return kResultFalse;  // no audio input to route from
 }
 
+// The output renders whatever its state: a host that switches it off does not
+// read it. Notes on a switched-off event bus are ignored.
 tresult Vst3Plugin::activateBus(MediaType type, BusDirection dir, int32_t index, TBool state) {
-  if (is_output(type, dir, index)) {
-    output_bus_active_.store(state != 0, std::memory_order_relaxed);
-  } else if (is_note_input(type, dir, index)) {
+  if (is_note_input(type, dir, index)) {
     event_bus_active_.store(state != 0, std::memory_order_relaxed);
-  } else {
+  } else if (!is_output(type, dir, index)) {
     return kInvalidArgument;
   }
   return kResultOk;

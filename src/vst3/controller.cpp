@@ -33,7 +33,7 @@ tresult Vst3Plugin::getParamStringByValue(ParamID id, ParamValue value_normalize
                                           String128 string) {
   const auto i = params_->find_host_number(id);
   if (!i || string == nullptr) return kInvalidArgument;
-  const std::string text = params_->value_text(*i, clamp_unit(value_normalized));
+  const std::string text = params_->value_text(*i, value_normalized);
   TChar(&out)[128] = *reinterpret_cast<TChar(*)[128]>(string);
   copy_text(out, text);
   return kResultOk;

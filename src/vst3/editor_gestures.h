@@ -24,7 +24,6 @@ class EditorGestures final : public EditorContext {
   EditorGestures& operator=(const EditorGestures&) = delete;
 
   void set_handler(IComponentHandler* handler);
-  IComponentHandler* handler() const { return handler_; }
 
   void begin_gesture(std::size_t index) override;
   void set_normalised(std::size_t index, double normalised) override;

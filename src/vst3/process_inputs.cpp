@@ -35,7 +35,7 @@ void apply_parameter_changes(IParameterChanges* changes, ParameterSet& params) {
     int32_t offset = 0;
     ParamValue value = 0.0;
     if (queue->getPoint(points - 1, offset, value) != kResultOk || !std::isfinite(value)) continue;
-    params.set_normalised(*index, std::clamp(value, 0.0, 1.0));
+    params.set_normalised(*index, value);  // held within 0..1 there
   }
 }
 

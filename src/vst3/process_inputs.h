@@ -21,9 +21,11 @@ Transport transport_from_context(const ProcessContext* context);
 // values that are not finite are skipped; the rest are held within 0..1.
 void apply_parameter_changes(IParameterChanges* changes, ParameterSet& params);
 
-// The block's events in the host's order. Note-ons on the event bus become
-// note-ons (velocity 0 counts as a note-off); everything else is another
-// event. Sample offsets are held inside the block.
+// The block's events in the host's order. A note-on on the event bus with a
+// velocity above 0 becomes a NoteOn (a velocity above 1 plays as 1). Every
+// other event becomes Other, which the engine ignores: note-offs, note-ons
+// of velocity 0 (some hosts' note-off) or not a number, and other kinds.
+// Sample offsets are held inside the block.
 class EventQueue final : public NoteQueue {
  public:
   EventQueue(IEventList* events, int32_t frames);

@@ -5,9 +5,7 @@
 #include "vst3/vst3_plugin.h"
 
 #include <algorithm>
-#include <cmath>
 
-#include "vst3/class_info.h"
 #include "vst3/process_inputs.h"
 
 namespace zumbak::vst3 {
@@ -108,7 +106,6 @@ tresult Vst3Plugin::terminate() {
   }
   if (n <= 0) return kResultFalse;
   if (n == 1) {
-    processing_.store(false, std::memory_order_release);
     active_.store(false, std::memory_order_release);
     gestures_.set_handler(nullptr);
   }
@@ -119,35 +116,30 @@ tresult Vst3Plugin::setupProcessing(ProcessSetup& setup) {
   if (active()) return kResultFalse;
   if (canProcessSampleSize(setup.symbolic_sample_size) != kResultTrue) return kResultFalse;
   if (!Plugin::usable_sample_rate(setup.sample_rate)) return kInvalidArgument;
-  setup_ = setup;
+  sample_rate_ = setup.sample_rate;
   return kResultOk;
 }
 
 tresult Vst3Plugin::setActive(TBool state) {
   if (!initialised()) return kNotInitialized;
   if (!state) {
-    processing_.store(false, std::memory_order_release);
     active_.store(false, std::memory_order_release);
     return kResultOk;
   }
   if (active()) return kResultOk;
   EngineClaim claim(engine_busy_);
   if (!claim) return kResultFalse;
-  core_.initialise(setup_.sample_rate);
+  core_.initialise(sample_rate_);
   active_.store(true, std::memory_order_release);
   return kResultOk;
 }
 
 tresult Vst3Plugin::setProcessing(TBool state) {
-  if (!state) {
-    processing_.store(false, std::memory_order_release);
-    return kResultOk;
-  }
+  if (!state) return kResultOk;
   if (!active()) return kNotInitialized;
   EngineClaim claim(engine_busy_);
   if (!claim) return kResultFalse;
   core_.reset();
-  processing_.store(true, std::memory_order_release);
   return kResultOk;
 }
 

@@ -63,7 +63,6 @@ class Vst3Plugin final : public ComponentSide,
   Vst3Plugin& operator=(const Vst3Plugin&) = delete;
 
   // What the editor attaches to.
-  Plugin& core() { return core_; }
   std::shared_ptr<ParameterSet> params() const { return params_; }
   std::shared_ptr<std::atomic<int32_t>> playing_step() const { return core_.playing_step(); }
   EditorContext& editor_context() { return gestures_; }
@@ -129,14 +128,12 @@ class Vst3Plugin final : public ComponentSide,
   std::shared_ptr<ParameterSet> params_;
   EditorGestures gestures_;
 
-  ProcessSetup setup_{kRealtime, kSample32, 4096, Plugin::kDefaultSampleRate};
+  double sample_rate_ = Plugin::kDefaultSampleRate;  // from setupProcessing
   SpeakerArrangement output_arrangement_ = arrangements::kStereo;
-  std::atomic<bool> output_bus_active_{true};
   std::atomic<bool> event_bus_active_{true};
 
   std::atomic<int> initialised_{0};  // initialize calls not yet matched by terminate
   std::atomic<bool> active_{false};
-  std::atomic<bool> processing_{false};
   std::atomic_flag engine_busy_;
 
   bool initialised() const { return initialised_.load(std::memory_order_acquire) > 0; }

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "host_number.h"
+#include "common/host_number.h"
 #include "hosted_vst3.h"
 #include "vst3/text16.h"
 #include "vst3_module.h"
@@ -157,7 +157,12 @@ TEST_F(Vst3Params, ShowsAndReadsTextsAsHostsEnterThem) {
   EXPECT_EQ(text("master", 2.0 / 3.0), "0.667");
   EXPECT_EQ(text("select", 0.5), "RS");
   EXPECT_EQ(text("run", 0.5), "Off");
+  // Values beyond 0..1 show as the end they pass, not a number as 0.
   EXPECT_EQ(text("master", NAN), "0.000");
+  EXPECT_EQ(text("select", 1.5), "CH");
+  EXPECT_EQ(text("variation", NAN), "A");
+  EXPECT_EQ(text("tempo", -1.0), "30 BPM");
+  EXPECT_EQ(text("tempo", 2.0), "300 BPM");
   EXPECT_EQ(text("no_such", 0.5), "<refused>");
   EXPECT_FALSE(parse("no_such", "1").has_value());
 }
