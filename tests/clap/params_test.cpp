@@ -9,18 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "common/host_number.h"
 #include "hosted_plugin.h"
 
 namespace zumbak::testing {
 namespace {
-
-// The host number rule: h = h * 31 + byte (mod 2^32) over the id, then the
-// top bit cleared.
-clap::Id host_number_of(std::string_view id) {
-  uint32_t h = 0;
-  for (unsigned char c : id) h = h * 31u + c;
-  return h & 0x7fffffffu;
-}
 
 struct ExpectedParam {
   const char* id;

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/host_number.h"
 #include "common/host_pattern_document.h"
 #include "engine/queue_fixture.h"
 #include "hosted_plugin.h"
@@ -25,12 +26,6 @@ namespace {
 
 constexpr double kRate = 44100.0;
 constexpr double kFixedOne = 2147483648.0;  // 2^31: one beat or one second
-
-clap::Id host_number_of(std::string_view id) {
-  uint32_t h = 0;
-  for (unsigned char c : id) h = h * 31u + c;
-  return h & 0x7fffffffu;
-}
 
 struct HostClock {
   bool playing = true;

@@ -1,5 +1,6 @@
 #pragma once
-// A parameter's VST3 id as hosts store it, worked out from its text id:
+// A parameter's host number (its VST3 and CLAP id) worked out from its text
+// id independently of the plug-in:
 // h = h * 31 + byte (mod 2^32), then bit 31 cleared.
 
 #include <cstdint>

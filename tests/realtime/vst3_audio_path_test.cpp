@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "audio_path_trap.h"
-#include "vst3/host_number.h"
+#include "common/host_number.h"
 #include "vst3/hosted_vst3.h"
 
 namespace zumbak::test {
@@ -64,22 +64,13 @@ TEST(Vst3AudioPath, NeverAllocatesFreesOrLocks) {
     context.cycle_end_music = 8.0;
     beats = std::fmod(beats + frames * 128.0 / 60.0 / 44100.0, 8.0);
 
-    AudioBusBuffers bus{};
-    float* channels[2] = {out.left.data(), out.right.data()};
-    bus.num_channels = 2;
-    bus.channel_buffers32 = channels;
-    ProcessData data{};
-    data.symbolic_sample_size = kSample32;
-    data.num_samples = frames;
-    data.num_outputs = 1;
-    data.outputs = &bus;
-    data.input_events = block % 3 == 0 ? &events[block % 4] : nullptr;
-    data.input_parameter_changes = block % 5 == 0 ? &changes[block % 4] : nullptr;
-    data.process_context = block % 7 == 6 ? nullptr : &context;
+    EventList* block_events = block % 3 == 0 ? &events[block % 4] : nullptr;
+    ParameterChanges* block_changes = block % 5 == 0 ? &changes[block % 4] : nullptr;
+    ProcessContext* block_context = block % 7 == 6 ? nullptr : &context;
 
     ArmedAudioPath armed;
     if (block % 211 == 100) host.processor->setProcessing(true);
-    ASSERT_EQ(host.processor->process(data), kResultOk);
+    ASSERT_EQ(host.process(out, block_events, block_changes, block_context, frames), kResultOk);
   }
 
   const TrapCounts c = trap_counts();

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host_number.h"
+#include "common/host_number.h"
 #include "host_object.h"
 #include "lib/parameter_set.h"
 #include "vst3/editor_gestures.h"

@@ -39,7 +39,7 @@ bool HostedVst3::bring_up(double sample_rate, int32_t max_block) {
 }
 
 vst3::tresult HostedVst3::process(StereoBlock& out, EventList* events, ParameterChanges* changes,
-                                  vst3::ProcessContext* context) {
+                                  vst3::ProcessContext* context, std::optional<int32_t> frames) {
   float* channels[2] = {out.left.data(), out.right.data()};
   vst3::AudioBusBuffers bus{};
   bus.num_channels = 2;
@@ -47,7 +47,7 @@ vst3::tresult HostedVst3::process(StereoBlock& out, EventList* events, Parameter
   vst3::ProcessData data{};
   data.process_mode = vst3::kRealtime;
   data.symbolic_sample_size = vst3::kSample32;
-  data.num_samples = static_cast<int32_t>(out.left.size());
+  data.num_samples = frames.value_or(static_cast<int32_t>(out.left.size()));
   data.num_outputs = 1;
   data.outputs = &bus;
   data.input_events = events;

@@ -5,6 +5,7 @@
 // terminates and releases every reference in that order.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "block_inputs.h"
@@ -30,9 +31,12 @@ class HostedVst3 {
   // initialize, setupProcessing, setActive(true) and setProcessing(true).
   bool bring_up(double sample_rate, int32_t max_block = 4096);
 
+  // One block into out's channels: all of them, or only the first `frames`
+  // samples when given (at most out's length).
   vst3::tresult process(StereoBlock& out, EventList* events = nullptr,
                         ParameterChanges* changes = nullptr,
-                        vst3::ProcessContext* context = nullptr);
+                        vst3::ProcessContext* context = nullptr,
+                        std::optional<int32_t> frames = std::nullopt);
 
   // The component's state as the host saves it, and loading a text.
   std::string save();

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "common/host_number.h"
 #include "common/host_pattern_document.h"
 #include "engine/queue_fixture.h"
-#include "host_number.h"
 #include "hosted_vst3.h"
 #include "lib/parameter_set.h"
 #include "lib/plugin.h"
@@ -235,7 +235,7 @@ class Vst3BadInput : public ::testing::Test {
   CoreRig rig{kRate};
 };
 
-TEST_F(Vst3BadInput, ParameterChangesKeepTheLastUsablePointPerQueue) {
+TEST_F(Vst3BadInput, ParameterQueuesApplyOnlyAFiniteLastPoint) {
   ParameterChanges changes;
   changes.add(host_number_of("master"), {{0, 0.3}, {10, 1.5}});  // held within 0..1
   changes.add(host_number_of("bd_level"), {{0, 0.3}, {10, NAN}});
@@ -277,7 +277,7 @@ TEST_F(Vst3BadInput, NotesOutsideTheBlockPlayAtItsEdges) {
     ASSERT_EQ(host.process(more), kResultOk);  // twice the announced maximum
     rig.process(more_want, Block{512, {}, {}, {}});
     EXPECT_EQ(more.left, more_want.left);
-    EXPECT_EQ(more.right, more_want.left);
+    EXPECT_EQ(more.right, more_want.right);
   }
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/fresh_state_document.h"
-#include "host_number.h"
+#include "common/host_number.h"
 #include "hosted_vst3.h"
 #include "vst3_module.h"
 
