@@ -1,9 +1,13 @@
 // What a scanning host reads from the module: the exported entry points, the
-// factory's info and the one class in all three forms of class info.
+// factory's info and the one class in all three forms of class info, and the
+// bundle's moduleinfo.json, which hosts read instead of loading the module.
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "hosted_vst3.h"
@@ -17,6 +21,21 @@ using namespace vst3;
 
 std::u16string text16(const char16_t* s) {
   return std::u16string(s);
+}
+
+// A class id as moduleinfo.json writes it: its 16 bytes in upper-case hex.
+std::string hex_text(const TUID cid) {
+  std::string out;
+  for (int k = 0; k < 16; ++k) {
+    char pair[3];
+    std::snprintf(pair, sizeof pair, "%02X", static_cast<unsigned char>(cid[k]));
+    out += pair;
+  }
+  return out;
+}
+
+std::string text_at(const nlohmann::json& object, const char* key) {
+  return object.at(key).get<std::string>();
 }
 
 TEST(Vst3Factory, ExportsOnlyTheModuleEntryPoints) {
@@ -77,6 +96,48 @@ TEST(Vst3Factory, DescribesTheVendorAndOneInstrumentClass) {
   EXPECT_EQ(text16(w.version), u"0.1.0");
   EXPECT_EQ(text16(w.sdk_version), u"VST 3.6.14");
   EXPECT_EQ(f3->setHostContext(nullptr), kResultOk);
+}
+
+TEST(Vst3Factory, ModuleInfoFileSaysWhatTheFactorySays) {
+  const std::string path = Vst3Module::bundle_path() + "/Contents/Resources/moduleinfo.json";
+  std::ifstream file(path);
+  ASSERT_TRUE(file) << path;
+  const nlohmann::json info = nlohmann::json::parse(file);
+
+  Vst3Module module;
+  IPluginFactory2* f = module.factory2();
+  ASSERT_NE(f, nullptr);
+  PFactoryInfo factory{};
+  ASSERT_EQ(f->getFactoryInfo(&factory), kResultOk);
+  PClassInfo2 c{};
+  ASSERT_EQ(f->getClassInfo2(0, &c), kResultOk);
+
+  EXPECT_EQ(text_at(info, "Name"), c.name);
+  EXPECT_EQ(text_at(info, "Version"), c.version);
+  const nlohmann::json& vendor = info.at("Factory Info");
+  EXPECT_EQ(text_at(vendor, "Vendor"), factory.vendor);
+  EXPECT_EQ(text_at(vendor, "URL"), factory.url);
+  EXPECT_EQ(text_at(vendor, "E-Mail"), factory.email);
+  EXPECT_EQ(vendor.at("Flags").at("Unicode").get<bool>(),
+            (factory.flags & PFactoryInfo::kUnicode) != 0);
+
+  const nlohmann::json& classes = info.at("Classes");
+  ASSERT_EQ(classes.size(), static_cast<std::size_t>(f->countClasses()));
+  const nlohmann::json& one = classes.at(0);
+  EXPECT_EQ(text_at(one, "CID"), hex_text(c.cid));
+  EXPECT_EQ(text_at(one, "Category"), c.category);
+  EXPECT_EQ(text_at(one, "Name"), c.name);
+  EXPECT_EQ(text_at(one, "Vendor"), c.vendor);
+  EXPECT_EQ(text_at(one, "Version"), c.version);
+  EXPECT_EQ(text_at(one, "SDKVersion"), c.sdk_version);
+  EXPECT_EQ(one.at("Class Flags").get<uint32_t>(), c.class_flags);
+  EXPECT_EQ(one.at("Cardinality").get<int32_t>(), c.cardinality);
+  std::string sub_categories;
+  for (const nlohmann::json& s : one.at("Sub Categories")) {
+    if (!sub_categories.empty()) sub_categories += '|';
+    sub_categories += s.get<std::string>();
+  }
+  EXPECT_EQ(sub_categories, c.sub_categories);
 }
 
 TEST(Vst3Factory, CreatesTheClassOnlyAndOnlyThroughItsInterfaces) {
