@@ -19,9 +19,34 @@ void EditorHandle::resize_view(ViewBounds bounds) {
   if (has_view()) slot_->view()->resize(bounds);
 }
 
+void EditorHandle::set_scale(double scale) {
+  if (has_view()) slot_->view()->set_scale(scale);
+}
+
+void EditorHandle::set_visible(bool visible) {
+  if (has_view()) slot_->view()->set_visible(visible);
+}
+
+namespace {
+
+void log_failure(LogSink& log, std::string_view reason) {
+  std::string line(kEmbedFailure);
+  line += reason;
+  log.write(LogLevel::Error, kEditorLogTarget, line);
+}
+
+}  // namespace
+
 PanelEditor::PanelEditor(std::shared_ptr<ParameterSet> params,
                          std::shared_ptr<std::atomic<int32_t>> playing_step)
     : params_(std::move(params)), playing_step_(std::move(playing_step)) {}
+
+bool PanelEditor::can_open(ParentWindow::Kind kind, LogSink& log) const {
+  const std::string obstacle = child_view_obstacle(kind);
+  if (obstacle.empty()) return true;
+  log_failure(log, obstacle);
+  return false;
+}
 
 ViewBounds PanelEditor::editor_size() const {
   return editor_bounds(params_->editor_width().load(std::memory_order_relaxed));
@@ -42,6 +67,8 @@ EditorHandle PanelEditor::open_editor(ParentWindow parent, std::shared_ptr<Edito
     settings.scheme_handler = PanelRequestHandler(params_, playing_step_);
     settings.message_handler =
         PanelMessageHandler(params_, build_parameter_id_map(), std::move(context), slot);
+    // A view that stops working later says so once, in the same words.
+    settings.failure_handler = [&log](std::string_view reason) { log_failure(log, reason); };
     settings.start_address = kPanelStartAddress;
     settings.bounds = editor_size();
     try {
@@ -55,9 +82,7 @@ EditorHandle PanelEditor::open_editor(ParentWindow parent, std::shared_ptr<Edito
     slot->fill(std::move(*view));
   } else {
     const std::string* reason = std::get_if<std::string>(&made);
-    std::string line(kEmbedFailure);
-    line += reason ? *reason : "the web view was not made";
-    log.write(LogLevel::Error, kEditorLogTarget, line);
+    log_failure(log, reason ? *reason : "the web view was not made");
   }
   return EditorHandle(std::move(slot));
 }

@@ -55,11 +55,18 @@ class EditorHandle {
 
   // The host gave the window a new size (logical points).
   void resize_view(ViewBounds bounds);
+  // The host's new scale, and its window shown or hidden (see WebView).
+  void set_scale(double scale);
+  void set_visible(bool visible);
+  // The view's descriptor for hosts that watch descriptors, or -1.
+  int pump_fd() const { return has_view() ? slot_->view()->pump_fd() : -1; }
 
  private:
   std::shared_ptr<WebViewSlot> slot_;
 };
 
+// `log` takes the failure line of the opening and, later, that of a view
+// that stops working: it must outlive the returned handle.
 class PanelEditor {
  public:
   PanelEditor(std::shared_ptr<ParameterSet> params,
@@ -69,6 +76,11 @@ class PanelEditor {
                            LogSink& log) const;
   EditorHandle open_editor(ParentWindow parent, std::shared_ptr<EditorContext> context,
                            LogSink& log, const WebViewFactory& make_view) const;
+
+  // False, with the one failure line in `log`, when no view of `kind` can be
+  // opened here now (no display): a format asks before it takes the host's
+  // window, so that a host which ignores the refusal has nothing to use.
+  bool can_open(ParentWindow::Kind kind, LogSink& log) const;
 
   // (width, floor(width * 9 / 16)) from the editor width now.
   ViewBounds editor_size() const;

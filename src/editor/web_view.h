@@ -4,8 +4,11 @@
 // private URL scheme through a callback, and hands each text the page posts
 // through its global `ipc.postMessage` to another callback.
 //
-// Threads: everything here runs on the host's main thread; the callbacks are
-// called there, one at a time, and never after the view is released.
+// Threads: a view is made and released on the host's main thread. `pump`,
+// `resize`, `set_scale` and `set_visible` run on whichever thread the host's
+// timer or descriptor callbacks arrive on, one call at a time; the callbacks
+// are called from inside `pump`, one at a time, and never after the view is
+// released.
 
 #include <cstdint>
 #include <functional>
@@ -21,6 +24,9 @@ namespace zumbak {
 struct ParentWindow {
   enum class Kind : uint8_t { X11, Cocoa, Win32 } kind = Kind::X11;
   uintptr_t handle = 0;
+  // Device pixels per logical point, as the host told it; 0 when the host
+  // said nothing and the platform's own setting holds.
+  double scale = 0;
 };
 
 struct ViewBounds {
@@ -40,22 +46,42 @@ struct WebViewSettings {
   std::function<SchemeResponse(std::string_view path)> scheme_handler;
   // Called once per text the page posts, in posting order.
   std::function<void(std::string_view text)> message_handler;
+  // Called at most once, from inside `pump`, when a view that was made stops
+  // working (its process ended, it stopped answering), with the reason.
+  // The view then stays empty until it is released.
+  std::function<void(std::string_view reason)> failure_handler;
   std::string start_address;
-  ViewBounds bounds;
+  ViewBounds bounds;  // logical points
 };
 
 class WebView {
  public:
   // Releasing the view takes it out of the parent; no callback runs after.
   virtual ~WebView() = default;
+  // The new size in logical points.
   virtual void resize(ViewBounds bounds) = 0;
-  // Drives the platform's event loop for the view (GLib on Linux); the
-  // format calls it from the host's timer on the main thread.
+  // The host's new scale (device pixels per logical point, 0 for the
+  // platform's own): the view keeps its logical size and draws sharper.
+  virtual void set_scale(double) {}
+  // The host showed or hid its window without closing the editor; a hidden
+  // view does no work.
+  virtual void set_visible(bool) {}
+  // Does the view's pending work without blocking: answers the page's
+  // requests and hands its messages to the callbacks. The format calls it
+  // from the host's timer, and whenever `pump_fd` becomes readable.
   virtual void pump() = 0;
+  // A descriptor that becomes readable when `pump` has work, for hosts that
+  // watch descriptors; -1 when the view has none.
+  virtual int pump_fd() const { return -1; }
 };
 
 // A view created inside `parent`, or the readable reason why not.
 using WebViewResult = std::variant<std::unique_ptr<WebView>, std::string>;
 WebViewResult create_child_view(ParentWindow parent, WebViewSettings settings);
+
+// Empty when views of `kind` can be made here now; otherwise the readable
+// reason why not (no display, no web view on this platform). Cheap, and
+// loads nothing: formats ask it before they accept a window from the host.
+std::string child_view_obstacle(ParentWindow::Kind kind);
 
 }  // namespace zumbak

@@ -5,8 +5,16 @@
 
 namespace zumbak {
 
+namespace {
+constexpr char kNoWebView[] = "this build has no web view for the platform";
+}
+
 WebViewResult create_child_view(ParentWindow, WebViewSettings) {
-  return std::string("this build has no web view for the platform");
+  return std::string(kNoWebView);
+}
+
+std::string child_view_obstacle(ParentWindow::Kind) {
+  return kNoWebView;
 }
 
 }  // namespace zumbak

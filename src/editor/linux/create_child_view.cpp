@@ -2,6 +2,7 @@
 // host's X11 window. Every reason it cannot embed comes back as text for
 // the editor's failure line.
 
+#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -19,6 +20,13 @@ WebViewResult create_child_view(ParentWindow parent, WebViewSettings settings) {
   return linux_view::WebKitChildView::create(*std::get<const linux_view::GtkApi*>(gtk),
                                              static_cast<unsigned long>(parent.handle),
                                              std::move(settings));
+}
+
+std::string child_view_obstacle(ParentWindow::Kind kind) {
+  if (kind != ParentWindow::Kind::X11) return "the parent is not an X11 window";
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') return "no X11 display (DISPLAY is not set)";
+  return {};
 }
 
 }  // namespace zumbak
