@@ -497,13 +497,13 @@ function startPreview() {
   const tick = () => scheduleSteps(context, preview.master, song, preview.cursor, context.currentTime + 0.1, showStep);
   tick();
   preview.timer = setInterval(tick, 25);
-  startButton.setAttribute('aria-pressed', 'true');
+  setPressed(startButton, true);
 }
 
 function stopPreview() {
   if (preview && preview.timer !== null) clearInterval(preview.timer);
   if (preview) preview.timer = null;
-  startButton.setAttribute('aria-pressed', 'false');
+  setPressed(startButton, false);
   markNow(-1);
 }
 
@@ -524,6 +524,15 @@ function element(tag, className, text) {
   if (className) node.className = className;
   if (text !== undefined) node.textContent = text;
   return node;
+}
+
+/**
+ * Shows a button pressed or not. Polls show the same state over and over, so the attribute is
+ * written only when it changes: an unchanged page costs the web view no style work.
+ */
+function setPressed(button, pressed) {
+  const text = String(pressed);
+  if (button.getAttribute('aria-pressed') !== text) button.setAttribute('aria-pressed', text);
 }
 
 function fraction(v, min, max) {
@@ -551,15 +560,25 @@ function makeKnob(id, label, caption, classes, start, onChange, min = 0, max = 1
   const valueText = format ?? ((v) => v.toFixed(3));
 
   let value = start;
-  const set = (v, notify, sendIt = notify) => {
-    if (step >= 1) v = Math.floor(v + 0.5);
-    v = Math.min(max, Math.max(min, v));
-    value = v;
+  /**
+   * The value the knob's attributes, readout and rotation show (null before the first). They are
+   * written only when it changes, so a poll that finds the knob where it is touches nothing.
+   */
+  let shown = null;
+  const show = (v) => {
+    if (v === shown) return;
+    shown = v;
     knob.setAttribute('aria-valuenow', String(Math.round(v * 1000) / 1000));
     const text = valueText(v);
     knob.setAttribute('aria-valuetext', text);
     readout.node.textContent = text;
     knob.style.setProperty('--v', String(fraction(v, min, max)));
+  };
+  const set = (v, notify, sendIt = notify) => {
+    if (step >= 1) v = Math.floor(v + 0.5);
+    v = Math.min(max, Math.max(min, v));
+    value = v;
+    show(v);
     if (notify) onChange(v);
     if (sendIt && pluginMode) send(`set ${id} ${fraction(v, min, max)}`);
   };
@@ -692,7 +711,7 @@ function makeAltSwitch(code, name) {
   button.type = 'button';
   button.dataset.id = id;
   button.setAttribute('aria-label', name);
-  const show = () => button.setAttribute('aria-pressed', String(Boolean(song.alt[code])));
+  const show = () => setPressed(button, Boolean(song.alt[code]));
   button.addEventListener('click', () => {
     song.alt[code] = !song.alt[code];
     show();
@@ -742,7 +761,7 @@ function makeVariationGroup() {
     button.setAttribute('aria-label', `Variation ${word}`);
     return button;
   });
-  const show = () => buttons.forEach((b, i) => b.setAttribute('aria-pressed', String(VARIATIONS[i] === song.variation)));
+  const show = () => buttons.forEach((b, i) => setPressed(b, VARIATIONS[i] === song.variation));
   buttons.forEach((button, i) => {
     button.addEventListener('click', () => {
       song.variation = VARIATIONS[i];
@@ -770,7 +789,7 @@ function makeStartButton() {
   button.addEventListener('click', () => {
     if (pluginMode) {
       const pressed = button.getAttribute('aria-pressed') !== 'true';
-      button.setAttribute('aria-pressed', String(pressed));
+      setPressed(button, pressed);
       sendGesture('run', pressed ? 1 : 0);
     } else if (previewRunning()) {
       stopPreview();
@@ -778,7 +797,7 @@ function makeStartButton() {
       startPreview();
     }
   });
-  setters.run = (n) => button.setAttribute('aria-pressed', String(n > 0.5));
+  setters.run = (n) => setPressed(button, n > 0.5);
   return button;
 }
 
@@ -813,18 +832,23 @@ function toggleStep(n) {
 /** Lights each step lamp from the shown pattern's selected row. */
 function refreshLamps() {
   const row = song.patterns[editedPatternIndex(song)][selectedRow];
-  stepButtons.forEach((button, n) => button.setAttribute('aria-pressed', String(row[n])));
+  stepButtons.forEach((button, n) => setPressed(button, row[n]));
 }
 
 /** Marks the caption of the row that the step buttons show (aria-current). */
 function markSelectedRow() {
   rowCaptions.forEach((caption, n) => {
-    if (ROWS[n] === selectedRow) caption.setAttribute('aria-current', 'true');
+    const current = ROWS[n] === selectedRow;
+    if (current === caption.hasAttribute('aria-current')) return;
+    if (current) caption.setAttribute('aria-current', 'true');
     else caption.removeAttribute('aria-current');
   });
 }
 
-/** Marks the playing step (0 to 15); any other value leaves no step marked. */
+/**
+ * Marks the playing step (0 to 15); any other value leaves no step marked. A forced toggle that
+ * finds the class as asked leaves the element untouched.
+ */
 function markNow(step) {
   stepButtons.forEach((button, n) => button.classList.toggle('now', n === step));
 }
