@@ -527,12 +527,15 @@ function element(tag, className, text) {
 }
 
 /**
- * Shows a button pressed or not. Polls show the same state over and over, so the attribute is
- * written only when it changes: an unchanged page costs the web view no style work.
+ * Sets an attribute unless it already holds that text. Polls show the same state over and over,
+ * and an untouched page costs the web view no style work.
  */
+function updateAttribute(node, name, text) {
+  if (node.getAttribute(name) !== text) node.setAttribute(name, text);
+}
+
 function setPressed(button, pressed) {
-  const text = String(pressed);
-  if (button.getAttribute('aria-pressed') !== text) button.setAttribute('aria-pressed', text);
+  updateAttribute(button, 'aria-pressed', String(pressed));
 }
 
 function fraction(v, min, max) {
@@ -561,17 +564,17 @@ function makeKnob(id, label, caption, classes, start, onChange, min = 0, max = 1
 
   let value = start;
   /**
-   * The value the knob's attributes, readout and rotation show (null before the first). They are
-   * written only when it changes, so a poll that finds the knob where it is touches nothing.
+   * The value the knob shows (null before the first). A poll that finds the knob where it is
+   * touches nothing; a new value rewrites only the parts whose text changes.
    */
   let shown = null;
   const show = (v) => {
     if (v === shown) return;
     shown = v;
-    knob.setAttribute('aria-valuenow', String(Math.round(v * 1000) / 1000));
+    updateAttribute(knob, 'aria-valuenow', String(Math.round(v * 1000) / 1000));
     const text = valueText(v);
-    knob.setAttribute('aria-valuetext', text);
-    readout.node.textContent = text;
+    updateAttribute(knob, 'aria-valuetext', text);
+    if (readout.node.textContent !== text) readout.node.textContent = text;
     knob.style.setProperty('--v', String(fraction(v, min, max)));
   };
   const set = (v, notify, sendIt = notify) => {
@@ -838,9 +841,7 @@ function refreshLamps() {
 /** Marks the caption of the row that the step buttons show (aria-current). */
 function markSelectedRow() {
   rowCaptions.forEach((caption, n) => {
-    const current = ROWS[n] === selectedRow;
-    if (current === caption.hasAttribute('aria-current')) return;
-    if (current) caption.setAttribute('aria-current', 'true');
+    if (ROWS[n] === selectedRow) updateAttribute(caption, 'aria-current', 'true');
     else caption.removeAttribute('aria-current');
   });
 }
