@@ -3,7 +3,8 @@
 // One script builds the whole panel and runs it in one of two modes, chosen once at load:
 // - plug-in mode (the page's query has the key "plugin"): the panel is a remote view of the
 //   plug-in. Every edit is posted as a short text command through the global `ipc` object, and
-//   the state document at the relative address "state" is polled about every 33 ms.
+//   the state document at the relative address "state" is polled about every 33 ms while the
+//   page is shown. A poll writes into the page only what changed.
 // - browser mode (otherwise): the panel plays its own song through the Web Audio API.
 // The global `zumbak` (offline rendering through the preview recipes) is published in both.
 //
@@ -384,6 +385,10 @@ let preview = null;
 
 /** Number of the poll cycle last started; 0 before the first. */
 let generation = 0;
+/** Whether a poll cycle is under way (waiting for its answer or applying it). */
+let polling = false;
+/** The timer that starts the next cycle; null while a cycle runs or while the page is hidden. */
+let pollTimer = null;
 /** Key → +Infinity while a gesture is open, else the generation after which polls may show it. */
 const pending = new Map();
 
@@ -408,6 +413,8 @@ function isMask(value) {
 
 /** One poll cycle: fetch the state document and show what no pending edit holds back. */
 async function pollState() {
+  pollTimer = null;
+  polling = true;
   const n = ++generation;
   try {
     const response = await fetch('state');
@@ -441,7 +448,19 @@ async function pollState() {
   } catch {
     // A failed or malformed poll keeps what it applied; the next cycle follows as usual.
   }
-  setTimeout(pollState, POLL_MS);
+  polling = false;
+  if (!document.hidden) pollTimer = setTimeout(pollState, POLL_MS);
+}
+
+/**
+ * The web view hides the page when the host hides the editor's window without closing it. A
+ * hidden page polls no more: the waiting cycle is dropped, and a cycle under way schedules no
+ * next one. Shown again, the page polls at once, unless a cycle is still under way.
+ */
+function followVisibility() {
+  clearTimeout(pollTimer);
+  pollTimer = null;
+  if (!document.hidden && !polling) pollState();
 }
 
 function applyZoom() {
@@ -488,12 +507,13 @@ function startPreview() {
     limiter.attack.value = 0.001;
     limiter.release.value = 0.05;
     chain(master, limiter, context.destination);
-    preview = { context, master, cursor: null, timer: null };
+    preview = { context, master, cursor: null, timer: null, heardAt: null };
   }
   const { context } = preview;
   context.resume();
   if (preview.timer !== null) clearInterval(preview.timer);
   preview.cursor = { step: 0, bar: 0, time: context.currentTime + 0.05 };
+  preview.heardAt = new Array(16).fill(-Infinity);
   const tick = () => scheduleSteps(context, preview.master, song, preview.cursor, context.currentTime + 0.1, showStep);
   tick();
   preview.timer = setInterval(tick, 25);
@@ -507,13 +527,35 @@ function stopPreview() {
   markNow(-1);
 }
 
-/** Moves the playing-step mark when the step is heard, unless a stop or restart came first. */
+/**
+ * Notes when each step of the current run is heard (context time), and moves the playing-step
+ * mark then. A hidden page moves no mark: the sound plays on, and `catchUpMark` shows the
+ * step again when the page is shown.
+ */
 function showStep(step, time) {
+  preview.heardAt[step] = time;
+  if (!document.hidden) markWhenHeard(step, time);
+}
+
+/** Marks the step at context time `time`, unless a stop or restart came first. */
+function markWhenHeard(step, time) {
   const cursor = preview.cursor;
   const delay = Math.max(0, (time - preview.context.currentTime) * 1000);
   setTimeout(() => {
     if (preview.cursor === cursor && previewRunning()) markNow(step);
   }, delay);
+}
+
+/** Shown again while the preview plays: marks the step heard now and the ones scheduled next. */
+function catchUpMark() {
+  if (document.hidden || !previewRunning()) return;
+  const now = preview.context.currentTime;
+  let heard = -1;
+  preview.heardAt.forEach((time, step) => {
+    if (time > now) markWhenHeard(step, time);
+    else if (time > (preview.heardAt[heard] ?? -Infinity)) heard = step;
+  });
+  markNow(heard);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -902,7 +944,10 @@ function start() {
     applyZoom();
     window.addEventListener('resize', applyZoom);
     panel.append(makeGrip());
-    pollState();
+    document.addEventListener('visibilitychange', followVisibility);
+    if (!document.hidden) pollState();
+  } else {
+    document.addEventListener('visibilitychange', catchUpMark);
   }
 }
 
