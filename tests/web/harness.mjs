@@ -53,11 +53,11 @@ const CHROMIUM_ARGS = [
 ];
 
 /**
- * Starts the local server and one browser, shared by the tests of one file. Returns
- * { browser, base (the server's address), close() }.
+ * Starts the local server (serving `root`, the repository's web/ folder unless given) and one
+ * browser, shared by the tests of one file. Returns { browser, base (the server's address), close() }.
  */
-export async function startBrowser() {
-  const server = createPanelServer();
+export async function startBrowser({ root } = {}) {
+  const server = createPanelServer(root);
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_ARGS });
   return {
@@ -73,13 +73,13 @@ export async function startBrowser() {
 /**
  * Opens the panel in a fresh page. Page errors are collected in `page.errors`; with `ipc` the
  * page gets a recorded native bridge whose posted texts `sentTexts(page)` returns; `init` is a
- * script run in the page before the panel's own.
+ * script (or a list of them) run in the page before the panel's own.
  */
 export async function openPanel(env, { query = '', viewport = { width: 1280, height: 720 }, ipc = false, state = null, init = null } = {}) {
   const page = await env.browser.newPage({ viewport });
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(error.message));
-  if (init) await page.addInitScript(init);
+  for (const script of [init ?? []].flat()) await page.addInitScript(script);
   if (ipc) {
     await page.addInitScript(() => {
       const sent = [];
@@ -140,13 +140,13 @@ export class StateRoute {
    * next poll arrives, which means the answered cycle has finished.
    */
   async answer(body) {
-    await this.settle((route) =>
-      route.fulfill({
-        status: 200,
-        contentType: 'application/json',
-        body: typeof body === 'string' ? body : JSON.stringify(body),
-      }),
-    );
+    await this.settle((route) => fulfilState(route, body));
+  }
+
+  /** Answers the oldest held poll with `body` and returns at once, waiting for no next poll. */
+  async reply(body) {
+    await this.waitForPoll();
+    await fulfilState(this.held.shift(), body);
   }
 
   /** Fails the oldest held poll as a network error would, and waits for the next poll. */
@@ -165,6 +165,35 @@ export class StateRoute {
       await new Promise((resolve) => setTimeout(resolve, 5));
     }
   }
+}
+
+function fulfilState(route, body) {
+  return route.fulfill({
+    status: 200,
+    contentType: 'application/json',
+    body: typeof body === 'string' ? body : JSON.stringify(body),
+  });
+}
+
+/**
+ * An init script that lets a test hide and show the page as a web view does when its window is
+ * unmapped and mapped: `document.hidden` and `visibilityState` follow `setHidden(page, hidden)`,
+ * which then fires "visibilitychange".
+ */
+export function hideablePage() {
+  let hidden = false;
+  Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
+  Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (hidden ? 'hidden' : 'visible') });
+  Object.defineProperty(window, '__setHidden', {
+    value: (value) => {
+      hidden = value;
+      document.dispatchEvent(new Event('visibilitychange'));
+    },
+  });
+}
+
+export async function setHidden(page, hidden) {
+  await page.evaluate((value) => window.__setHidden(value), hidden);
 }
 
 /** A state document: the defaults with `p` laid over them, `bits` (2 × 12 masks) and `step`. */
