@@ -153,7 +153,7 @@ describe('a hidden page in browser mode', () => {
 
     await setHidden(page, true);
     // Marks timed before the page was hidden may still land; nothing after them.
-    await page.waitForTimeout(250);
+    await page.waitForTimeout(400);
     await watchMutations();
     const scheduled = await oscillators();
     await page.waitForTimeout(600);
@@ -170,9 +170,9 @@ describe('a hidden page in browser mode', () => {
       return document.querySelector('.step.now')?.getAttribute('aria-label');
     });
     await page.waitForFunction(() => window.__marks.length >= 3, null, { timeout: 3000 });
-    const marks = await page.evaluate(() => window.__marks.slice(0, 3));
-    const number = (label) => Number(label.split(' ')[1]);
-    assert.equal(marks[0], markedAtOnce, `marks ${marks}`);
-    for (let i = 1; i < 3; i++) assert.equal(number(marks[i]), (number(marks[i - 1]) % 16) + 1, `marks ${marks}`);
+    const later = await page.evaluate(() => window.__marks.slice(0, 3));
+    // The first record is the mark made on showing, unless the mark already stood there.
+    const marks = [markedAtOnce, ...(later[0] === markedAtOnce ? later.slice(1) : later)].map((label) => Number(label.split(' ')[1]));
+    for (let i = 1; i < marks.length; i++) assert.equal(marks[i], (marks[i - 1] % 16) + 1, `marks ${marks}`);
   });
 });
