@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace zumbak::testing {
 
@@ -20,6 +21,11 @@ class XParent {
   bool ok() const { return window_ != 0; }
   unsigned long window() const { return window_; }
   void resize(uint32_t width, uint32_t height);
+  // Hides and shows the window as a host hides its editor without closing it.
+  void unmap();
+  void map();
+  // The size of the window's first child (the embedded editor), or 0 x 0.
+  std::pair<uint32_t, uint32_t> child_size();
   // Destroys the window now; the destructor then has nothing left to do.
   void destroy();
   // Handles the host's own pending X events.
