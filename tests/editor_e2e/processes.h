@@ -90,20 +90,19 @@ inline std::string names(const std::vector<ProcessInfo>& list) {
   return all;
 }
 
-// Whether this process maps any library of GTK, GDK or WebKit.
+// The libraries of GTK 3, GDK 3 and WebKit that a process maps, one path a
+// line; empty when it maps none.
 inline std::string mapped_toolkit_libraries(pid_t pid = getpid()) {
   std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
-  std::string line;
   std::string found;
-  for (const char* name : {"libgtk", "libgdk", "libwebkit", "libjavascriptcore"}) {
-    maps.clear();
-    maps.seekg(0);
-    while (std::getline(maps, line)) {
-      if (line.find(name) != std::string::npos) {
-        found += line.substr(line.rfind(' ') + 1) + "\n";
-        break;
-      }
-    }
+  std::string line;
+  while (std::getline(maps, line)) {
+    const std::string path = line.substr(line.find_last_of(' ') + 1);
+    const bool toolkit = path.find("libgtk-3") != std::string::npos ||
+                         path.find("libgdk-3") != std::string::npos ||
+                         path.find("libwebkit") != std::string::npos ||
+                         path.find("libjavascriptcore") != std::string::npos;
+    if (toolkit && found.find(path) == std::string::npos) found += path + "\n";
   }
   return found;
 }

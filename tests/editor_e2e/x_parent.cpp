@@ -18,8 +18,12 @@ XParent::XParent(uint32_t width, uint32_t height) {
   XSync(display_, False);
 }
 
+XParent::XParent(unsigned long foreign) : window_(foreign), owned_(false) {
+  display_ = XOpenDisplay(nullptr);
+}
+
 XParent::~XParent() {
-  destroy();
+  if (owned_) destroy();
   if (display_ != nullptr) XCloseDisplay(display_);
 }
 

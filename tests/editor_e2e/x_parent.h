@@ -1,7 +1,8 @@
 #pragma once
 // A host's parent window for editor tests: a plain Xlib window on its own
 // connection (as a host has), which speaks no XEmbed. It can be resized,
-// destroyed behind the editor's back, and photographed.
+// hidden, destroyed behind the editor's back, and photographed; another
+// program's window can be photographed too.
 
 #include <X11/Xlib.h>
 
@@ -14,6 +15,8 @@ namespace zumbak::testing {
 class XParent {
  public:
   XParent(uint32_t width, uint32_t height);
+  // Another program's window, looked at and never destroyed.
+  explicit XParent(unsigned long foreign);
   ~XParent();
   XParent(const XParent&) = delete;
   XParent& operator=(const XParent&) = delete;
@@ -42,6 +45,7 @@ class XParent {
 
   Display* display_ = nullptr;
   Window window_ = 0;
+  bool owned_ = true;
 };
 
 }  // namespace zumbak::testing
