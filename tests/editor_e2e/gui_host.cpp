@@ -118,9 +118,13 @@ void GuiHost::close_editor() {
 }
 
 void GuiHost::tick() {
+  pump_editor();
+  process_block();
+}
+
+void GuiHost::pump_editor() {
   if (timer_ != nullptr) timer_->on_timer(plugin_, kTimerId);
   if (parent_) parent_->drain_events();
-  process_block();
 }
 
 void GuiHost::process_block() {

@@ -61,6 +61,10 @@ class GuiHost {
   // One host tick: the editor's timer, the host's own X events, and one
   // audio block whose output events are collected.
   void tick();
+  // The tick's first two parts, for a host that plays audio on a thread of
+  // its own (which calls process_block).
+  void pump_editor();
+  void process_block();
   std::vector<OutEvent> out_events;
 
   // The saved state's JSON document (the bytes after the length), and a
@@ -81,7 +85,6 @@ class GuiHost {
   static GuiHost& self(const clap::Host* host);
   // Opens into the window `window_of(width, height)` gives.
   bool open_editor_into(const std::function<unsigned long(uint32_t, uint32_t)>& window_of);
-  void process_block();
 
   GuiHostOptions options_;
   clap::Host host_{};
