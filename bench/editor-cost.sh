@@ -130,7 +130,7 @@ late_blocks() {
     wait "$host" || true; host=
     late_total=$((late_total + $(echo "$line" | cut -d' ' -f2)))
     blocks_total=$((blocks_total + $(echo "$line" | cut -d' ' -f4)))
-    echo "  host $round: $line"
+    echo "  host $round: $line ($(grep -a '^audio' "$work/out"))"
   done
   echo "  all: $late_total late of $blocks_total"
 }

@@ -7,14 +7,17 @@
 // For bench/editor-cost.sh it also takes, as arguments:
 //   --closed  start without the editor;
 //   --audio   play audio blocks on a thread of their own at the real rate
-//             (256 frames at 48 kHz), each due when the next one starts,
-//             and count the blocks that end after that;
+//             (256 frames at 48 kHz, SCHED_FIFO where allowed), each due
+//             when the next one starts, and count the blocks that end
+//             after that;
 // and, one a line on standard input: "open", "close", "quit". It writes
 // "opened", "drawn <ms>" (when the panel first shows its step lamps),
 // "closed", and at "quit" "late <blocks> of <blocks>".
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -80,6 +83,11 @@ struct Gtk2Host {
     }
   }
   void play() {
+    // As audio servers run their clients' audio threads, where allowed.
+    sched_param realtime{};
+    realtime.sched_priority = 70;
+    const bool fifo = pthread_setschedparam(pthread_self(), SCHED_FIFO, &realtime) == 0;
+    say(fifo ? "audio realtime" : "audio not realtime");
     constexpr auto kPeriod = std::chrono::microseconds(256'000'000 / 48'000);
     auto due = Clock::now() + kPeriod;
     while (playing.load()) {
