@@ -3,7 +3,7 @@
 BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config nlohmann-json3-dev
   libwebkit2gtk-4.1-dev libgtk-3-dev libx11-dev)
 TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-dev chromium
-  xvfb xauth xdotool)
+  xvfb xauth xdotool libgtk2.0-dev)
 
 need_packages() {
   local missing=()

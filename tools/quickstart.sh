@@ -11,9 +11,11 @@ cmake --preset release -DZUMBAK_TESTS=OFF -DZUMBAK_BENCH=OFF
 cmake --build --preset release
 
 install_dir() { mkdir -p "$1" && rm -rf "$1/$(basename "$2")" && cp -r "$2" "$1/"; }
+# The CLAP finds its panel program beside itself; hosts scan only *.clap.
 if [ -e build/release/Zumbak.clap ]; then
   install_dir "$HOME/.clap" build/release/Zumbak.clap
-  echo "Installed $HOME/.clap/Zumbak.clap"
+  install_dir "$HOME/.clap" build/release/zumbak-panel
+  echo "Installed $HOME/.clap/Zumbak.clap and its panel program $HOME/.clap/zumbak-panel"
 fi
 if [ -e build/release/Zumbak.vst3 ]; then
   install_dir "$HOME/.vst3" build/release/Zumbak.vst3

@@ -1,13 +1,24 @@
 // The built Zumbak.clap in a host with an editor window, under Xvfb: the
 // panel shows the plug-in's state, a click on a step button flips the
 // pattern bit, a knob drag reaches the host as a gesture, the grip resizes
-// the window, and the editor closes and opens again. Without a display the
-// host gets an editor all the same and one failure line.
+// the window, and the editor closes and opens again; the same in a host
+// built on GTK 2. Whatever ends the panel program, the host goes on, or the
+// program ends with the host. Without a display the host gets an editor all
+// the same and one failure line.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "clap_module.h"
@@ -15,6 +26,7 @@
 #include "editor_e2e/gui_host.h"
 #include "editor_e2e/panel_probes.h"
 #include "editor_e2e/panel_scenario.h"
+#include "editor_e2e/processes.h"
 #include "editor_e2e/pump_until.h"
 #include "lib/parameter_table.h"
 
@@ -48,6 +60,93 @@ TEST(ClapEditor, ShowsThePanelAndCarriesEditsToThePluginAndTheHost) {
   EXPECT_EQ(host.out_events.front().type, clap::kEventParamGestureBegin);
 
   grows_with_the_grip_and_reopens(host, "clap_editor.ppm");
+}
+
+// The panel program is killed while the editor is open: the host goes on,
+// one line says so, and the next opening shows the panel again.
+TEST(ClapEditor, SurvivesThePanelProgramsEndAndOpensAgain) {
+  adopt_orphans();
+  ClapModule module;
+  GuiHost host(module);
+  ASSERT_TRUE(host.running());
+  auto tick = [&] { host.tick(); };
+  auto shown = [&] {
+    return lamp_of(host.parent()->pixel(kStep16Lamp.x, kStep16Lamp.y)) == Lamp::Dark;
+  };
+  ASSERT_TRUE(host.open_editor());
+  ASSERT_TRUE(pump_until(tick, shown));
+  const auto panels = named(descendants(), "zumbak-panel");
+  ASSERT_EQ(panels.size(), 1u);
+  const std::string errors = stderr_of([&] {
+    kill(panels[0].pid, SIGKILL);
+    EXPECT_TRUE(pump_until(tick, [] { return named(descendants(), "zumbak-panel").empty(); }));
+    int more = 20;
+    pump_until(tick, [&] { return --more == 0; });
+  });
+  EXPECT_EQ(errors,
+            "[error zumbak::editor] Zumbak webview failed to embed: the panel program ended\n");
+  host.close_editor();
+  ASSERT_TRUE(host.open_editor());
+  EXPECT_TRUE(pump_until(tick, shown));
+  host.close_editor();
+}
+
+// Line by line from a child's standard output, waiting at most `deadline`.
+std::string read_line(int descriptor, std::chrono::seconds deadline) {
+  std::string line;
+  const auto end = std::chrono::steady_clock::now() + deadline;
+  while (std::chrono::steady_clock::now() < end) {
+    pollfd readable{descriptor, POLLIN, 0};
+    if (poll(&readable, 1, 100) <= 0) continue;
+    char c = 0;
+    if (read(descriptor, &c, 1) != 1 || c == '\n') break;
+    line += c;
+  }
+  return line;
+}
+
+// A host built on GTK 2 (as Ardour and Qtractor are) shows the panel, and a
+// click lands; it maps nothing of GTK 3 or WebKit; when it is killed, the
+// panel program and WebKit's processes end within a second.
+TEST(ClapEditor, ShowsThePanelInAGtk2HostAndEndsWithIt) {
+  adopt_orphans();
+  int out[2];
+  ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  char* argv[] = {const_cast<char*>(ZUMBAK_GTK2_CLAP_HOST), nullptr};
+  pid_t host = 0;
+  ASSERT_EQ(posix_spawn(&host, argv[0], &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  const std::string said = read_line(out[0], std::chrono::seconds(60));
+  close(out[0]);
+  ASSERT_EQ(said.rfind("window ", 0), 0u) << said;
+  XParent window(std::stoul(said.substr(7)));
+
+  auto lamp = [&](Point p) { return lamp_of(window.pixel(p.x, p.y)); };
+  auto wait = [](auto done) { return pump_until([] {}, done); };
+  EXPECT_TRUE(wait([&] { return lamp(kStep16Lamp) == Lamp::Dark; }));
+  xdotool(window.window(), "mousemove --window WIN " + at(kStep1Button) + " click 1");
+  EXPECT_TRUE(wait([&] { return lamp(kStep1Lamp) == Lamp::Lit; }));
+  std::ifstream maps("/proc/" + std::to_string(host) + "/maps");
+  const std::string mapped{std::istreambuf_iterator<char>(maps), {}};
+  EXPECT_NE(mapped.find("libgtk-x11-2.0"), std::string::npos);
+  EXPECT_EQ(mapped_toolkit_libraries(host), "");
+
+  ASSERT_EQ(named(descendants(host), "zumbak-panel").size(), 1u);
+  kill(host, SIGKILL);
+  waitpid(host, nullptr, 0);
+  auto left = [] {
+    const auto all = descendants();
+    auto found = named(all, "zumbak-panel");
+    for (const auto& p : named(all, "WebKit")) found.push_back(p);
+    return found;
+  };
+  EXPECT_TRUE(
+      pump_until([] { reap_adopted(); }, [&] { return left().empty(); }, std::chrono::seconds(1)))
+      << names(left());
 }
 
 // Run with DISPLAY unset.

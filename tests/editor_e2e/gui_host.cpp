@@ -87,15 +87,25 @@ GuiHost::~GuiHost() {
 }
 
 bool GuiHost::open_editor() {
+  return open_editor_into([this](uint32_t width, uint32_t height) {
+    parent_ = std::make_unique<XParent>(width, height);
+    return parent_->window();
+  });
+}
+
+bool GuiHost::open_editor_in(unsigned long window) {
+  return open_editor_into([window](uint32_t, uint32_t) { return window; });
+}
+
+bool GuiHost::open_editor_into(const std::function<unsigned long(uint32_t, uint32_t)>& window_of) {
   if (gui_ == nullptr || !gui_->create(plugin_, clap::kWindowApiX11, false)) return false;
   gui_->set_scale(plugin_, 1.0);
   uint32_t width = 0;
   uint32_t height = 0;
   if (!gui_->get_size(plugin_, &width, &height)) return false;
-  parent_ = std::make_unique<XParent>(width, height);
   clap::Window window{};
   window.api = clap::kWindowApiX11;
-  window.x11 = parent_->window();
+  window.x11 = window_of(width, height);
   if (!gui_->set_parent(plugin_, &window)) return false;
   gui_->get_size(plugin_, &width, &height);
   return gui_->show(plugin_);
@@ -108,9 +118,13 @@ void GuiHost::close_editor() {
 }
 
 void GuiHost::tick() {
+  pump_editor();
+  process_block();
+}
+
+void GuiHost::pump_editor() {
   if (timer_ != nullptr) timer_->on_timer(plugin_, kTimerId);
   if (parent_) parent_->drain_events();
-  process_block();
 }
 
 void GuiHost::process_block() {

@@ -7,6 +7,7 @@
 // host's main thread and also plays its audio thread between ticks.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -51,6 +52,8 @@ class GuiHost {
   // The host's order: create, set_scale(1), set_parent, get_size, show.
   // The parent window is made at the size the editor reports.
   bool open_editor();
+  // The same order into a window the host made itself (a GTK 2 window).
+  bool open_editor_in(unsigned long window);
   // hide, then destroy; the parent window goes afterwards.
   void close_editor();
   XParent* parent() { return parent_.get(); }
@@ -58,6 +61,10 @@ class GuiHost {
   // One host tick: the editor's timer, the host's own X events, and one
   // audio block whose output events are collected.
   void tick();
+  // The tick's first two parts, for a host that plays audio on a thread of
+  // its own (which calls process_block).
+  void pump_editor();
+  void process_block();
   std::vector<OutEvent> out_events;
 
   // The saved state's JSON document (the bytes after the length), and a
@@ -76,7 +83,8 @@ class GuiHost {
 
  private:
   static GuiHost& self(const clap::Host* host);
-  void process_block();
+  // Opens into the window `window_of(width, height)` gives.
+  bool open_editor_into(const std::function<unsigned long(uint32_t, uint32_t)>& window_of);
 
   GuiHostOptions options_;
   clap::Host host_{};

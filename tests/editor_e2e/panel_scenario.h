@@ -11,14 +11,15 @@
 #include <utility>
 
 #include "editor_e2e/panel_probes.h"
+#include "editor_e2e/processes.h"
 #include "editor_e2e/pump_until.h"
 #include "editor_e2e/x_parent.h"
 
 namespace zumbak::testing {
 
-// Opens the editor at its default size, waits for the page, then shows
-// that the panel follows a loaded project and that a click on step button 1
-// of the selected row (BD, pattern A) reaches the plug-in's state.
+// Opens the editor at its default size, waits for the page (which maps
+// nothing of GTK or WebKit into the host), then shows that the panel follows a loaded project and
+// that a click on step button 1 of the selected row (BD, pattern A) reaches the plug-in's state.
 template <typename Host>
 void opens_shows_the_state_and_flips_a_step(Host& host) {
   ASSERT_TRUE(host.open_editor());
@@ -31,6 +32,8 @@ void opens_shows_the_state_and_flips_a_step(Host& host) {
   XParent& window = *host.parent();
   auto lamp = [&](Point p) { return lamp_of(window.pixel(p.x, p.y)); };
   ASSERT_TRUE(pump_until(tick, [&] { return lamp(kStep16Lamp) == Lamp::Dark; }));
+  // The panel runs in its own process: the host loaded nothing of it.
+  EXPECT_EQ(mapped_toolkit_libraries(), "");
   ASSERT_TRUE(host.load_state(with_bd_row(host.saved_state(), "32768")));
   ASSERT_TRUE(pump_until(tick, [&] { return lamp(kStep16Lamp) == Lamp::Lit; }));
 

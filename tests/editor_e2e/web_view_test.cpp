@@ -1,21 +1,25 @@
 // The Linux web view on its own, under Xvfb: a page served on the private
 // scheme talks back through `ipc`, in a plain X11 window that plays the
-// host's.
+// host's, from the panel program in a process of its own. This process maps
+// nothing of GTK or WebKit, and whatever becomes of the program, it keeps
+// running, hears of it once, and can open the next view.
 
 #include "editor/web_view.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
-#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "editor_e2e/processes.h"
 #include "editor_e2e/pump_until.h"
 #include "editor_e2e/x_parent.h"
 
@@ -25,9 +29,9 @@ namespace {
 using testing::pump_until;
 using testing::XParent;
 
-// Reports what the page sees of the scheme and of `ipc`, then its size
-// whenever it changes. Module scripts are strict, so writing to a
-// read-only global throws.
+// Reports what the page sees of the scheme and of `ipc`, then its size and
+// whether it is hidden whenever they change. Module scripts are strict, so
+// writing to a read-only global throws.
 constexpr char kPage[] = R"html(<!doctype html><html><body><script type="module">
 const response = await fetch("state?poll=1");
 const type = response.headers.get("content-type");
@@ -38,11 +42,13 @@ ipc.postMessage(["fetched", type, body, assigned, deleted, typeof ipc.postMessag
 const report = () => ipc.postMessage(`size ${innerWidth}x${innerHeight}`);
 addEventListener("resize", report);
 report();
+document.addEventListener("visibilitychange", () => ipc.postMessage(`hidden ${document.hidden}`));
 </script></body></html>)html";
 
 struct Page {
   std::vector<std::string> paths;
   std::vector<std::string> messages;
+  std::vector<std::string> failures;
 
   WebViewSettings settings(ViewBounds bounds) {
     WebViewSettings s;
@@ -53,6 +59,7 @@ struct Page {
       return SchemeResponse{"text/html", kPage};
     };
     s.message_handler = [this](std::string_view text) { messages.emplace_back(text); };
+    s.failure_handler = [this](std::string_view reason) { failures.emplace_back(reason); };
     s.start_address = "zumbak://panel/?plugin";
     s.bounds = bounds;
     return s;
@@ -62,6 +69,7 @@ struct Page {
   std::string said() const {
     std::string all;
     for (const std::string& m : messages) all += "\n  " + m;
+    for (const std::string& f : failures) all += "\n  failed: " + f;
     return all;
   }
 
@@ -71,11 +79,19 @@ struct Page {
     }
     return false;
   }
+
+  // The latest message that starts with `prefix`.
+  std::string last(const std::string& prefix) const {
+    for (auto m = messages.rbegin(); m != messages.rend(); ++m) {
+      if (m->rfind(prefix, 0) == 0) return *m;
+    }
+    return {};
+  }
 };
 
-std::unique_ptr<WebView> open(XParent& parent, Page& page, ViewBounds bounds) {
+std::unique_ptr<WebView> open(XParent& parent, Page& page, ViewBounds bounds, double scale = 0) {
   WebViewResult result =
-      create_child_view({ParentWindow::Kind::X11, parent.window()}, page.settings(bounds));
+      create_child_view({ParentWindow::Kind::X11, parent.window(), scale}, page.settings(bounds));
   if (auto* why = std::get_if<std::string>(&result)) {
     ADD_FAILURE() << "no view: " << *why;
     return nullptr;
@@ -83,33 +99,31 @@ std::unique_ptr<WebView> open(XParent& parent, Page& page, ViewBounds bounds) {
   return std::move(std::get<std::unique_ptr<WebView>>(result));
 }
 
-// How many of this process's children are WebKit's helper processes.
-int webkit_children() {
-  int count = 0;
-  const std::string parent = std::to_string(getpid());
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
-    // pid (comm) state ppid ...
-    const std::size_t close = line.rfind(')');
-    const std::size_t open = line.find('(');
-    if (close == std::string::npos || open == std::string::npos) continue;
-    std::istringstream rest(line.substr(close + 2));
-    std::string state;
-    std::string ppid;
-    rest >> state >> ppid;
-    const std::string comm = line.substr(open + 1, close - open - 1);
-    if (ppid == parent && state != "Z" && comm.rfind("WebKit", 0) == 0) ++count;
-  }
-  return count;
+// The panel program and WebKit's processes still running below this one.
+std::vector<testing::ProcessInfo> editor_processes() {
+  const std::vector<testing::ProcessInfo> all = testing::descendants();
+  std::vector<testing::ProcessInfo> found = testing::named(all, "zumbak-panel");
+  for (const testing::ProcessInfo& p : testing::named(all, "WebKit")) found.push_back(p);
+  return found;
+}
+
+bool no_editor_processes_left() {
+  return pump_until([] { testing::reap_adopted(); }, [] { return editor_processes().empty(); },
+                    std::chrono::seconds(5));
+}
+
+pid_t panel_program_pid() {
+  const auto found = testing::named(testing::descendants(), "zumbak-panel");
+  return found.size() == 1 ? found[0].pid : 0;
 }
 
 // A view of the test page in its own parent window, 480 x 270.
 struct Session {
+  explicit Session(double scale = 0) : view(open(parent, page, {480, 270}, scale)) {}
+
   XParent parent{480, 270};
   Page page;
-  std::unique_ptr<WebView> view = open(parent, page, {480, 270});
+  std::unique_ptr<WebView> view;
 
   void pump() {
     view->pump();
@@ -123,28 +137,63 @@ struct Session {
   }
 };
 
-TEST(LinuxWebView, ServesThePageAndCarriesItsMessagesBothWays) {
-  // The first view starts GTK, which must leave the host's locale alone
-  // whatever the environment asks for.
-  setenv("LC_ALL", "C.UTF-8", 1);
+class LinuxWebView : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { testing::adopt_orphans(); }
+};
+
+TEST_F(LinuxWebView, ServesThePageAndCarriesItsMessagesBothWays) {
   Session s;
   ASSERT_TRUE(s.view);
-  EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
   ASSERT_TRUE(s.wait_for([&] { return s.page.has("size 480x270"); })) << s.page.said();
   // The start page, then the relative fetch with its query cut off.
   ASSERT_GE(s.page.paths.size(), 2u);
   EXPECT_EQ(s.page.paths[0], "/");
   EXPECT_EQ(s.page.paths[1], "/state");
   EXPECT_EQ(s.page.messages[0], R"(fetched|application/json|{"step":-1}|threw|threw|function)");
+  // The page runs in the panel program; the host loaded none of it.
+  EXPECT_EQ(testing::mapped_toolkit_libraries(), "");
 
   s.parent.resize(800, 450);
   s.view->resize({800, 450});
   EXPECT_TRUE(s.wait_for([&] { return s.page.has("size 800x450"); })) << s.page.said();
   s.view->resize({640, 360});
   EXPECT_TRUE(s.wait_for([&] { return s.page.has("size 640x360"); })) << s.page.said();
+  EXPECT_TRUE(s.page.failures.empty()) << s.page.said();
 }
 
-TEST(LinuxWebView, SurvivesAHostThatDestroysItsWindowFirst) {
+// The window is the logical size times the scale, and the page still lays
+// out at the logical size; the page is hidden while the host says so or
+// while its window cannot be seen.
+TEST_F(LinuxWebView, FollowsTheHostsScaleAndVisibility) {
+  Session s(2.0);
+  ASSERT_TRUE(s.view);
+  ASSERT_TRUE(s.wait_for([&] { return s.page.has("size 480x270"); })) << s.page.said();
+  EXPECT_EQ(s.parent.child_size(), std::make_pair(960u, 540u));
+  s.view->set_scale(1.0);
+  EXPECT_TRUE(s.wait_for([&] { return s.parent.child_size() == std::make_pair(480u, 270u); }));
+  EXPECT_EQ(s.page.last("size"), "size 480x270");
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    const char* seen;
+  };
+  const Step steps[] = {
+      {"host hides", [&] { s.view->set_visible(false); }, "hidden true"},
+      {"host shows", [&] { s.view->set_visible(true); }, "hidden false"},
+      {"parent unmapped", [&] { s.parent.unmap(); }, "hidden true"},
+      {"parent mapped", [&] { s.parent.map(); }, "hidden false"},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    EXPECT_TRUE(s.wait_for([&] { return s.page.last("hidden") == step.seen; }))
+        << step.what << s.page.said();
+  }
+  EXPECT_TRUE(s.page.failures.empty()) << s.page.said();
+}
+
+TEST_F(LinuxWebView, SurvivesAHostThatDestroysItsWindowFirst) {
   Session s;
   ASSERT_TRUE(s.view);
   ASSERT_TRUE(s.wait_for_page());
@@ -158,12 +207,16 @@ TEST(LinuxWebView, SurvivesAHostThatDestroysItsWindowFirst) {
   EXPECT_TRUE(next.wait_for_page());
 }
 
-TEST(LinuxWebView, OpensAndClosesRepeatedlyAndSideBySide) {
+TEST_F(LinuxWebView, OpensAndClosesRepeatedlyAndSideBySide) {
   Session first;
   Session second;
   ASSERT_TRUE(first.view && second.view);
   // Each view answers its own page only: one start page, one fetch each.
-  ASSERT_TRUE(first.wait_for(
+  ASSERT_TRUE(pump_until(
+      [&] {
+        first.pump();
+        second.pump();
+      },
       [&] { return first.page.has("size 480x270") && second.page.has("size 480x270"); }));
   EXPECT_EQ(first.page.paths, second.page.paths);
 
@@ -178,11 +231,130 @@ TEST(LinuxWebView, OpensAndClosesRepeatedlyAndSideBySide) {
   first.pump();
   first.view.reset();
 
-  // With no view left, WebKit's helper processes end too.
-  EXPECT_TRUE(pump_until([] {}, [] { return webkit_children() == 0; })) << webkit_children();
+  // With no view left, the panel programs and WebKit's processes end too.
+  EXPECT_TRUE(no_editor_processes_left()) << testing::names(editor_processes());
 }
 
-TEST(LinuxWebView, RefusesParentsItCannotEmbedInto) {
+// The panel program ends, or WebKit's web process under it: one call of the
+// failure handler, the view goes quiet (its descriptor never readable
+// again), nothing is left running once it is released, and the next view
+// opens.
+TEST_F(LinuxWebView, ReportsAProgramThatEndsOnceAndOpensAgain) {
+  struct Case {
+    const char* victim;  // the process name's start
+    const char* reason;  // the failure's start
+  };
+  const Case cases[] = {
+      {"zumbak-panel", "the panel program ended"},
+      {"WebKitWebProces", "the panel's web process"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.victim);
+    Session s;
+    ASSERT_TRUE(s.view);
+    ASSERT_TRUE(s.wait_for_page());
+    const auto victims = testing::named(testing::descendants(), c.victim);
+    ASSERT_EQ(victims.size(), 1u) << testing::names(testing::descendants());
+    kill(victims[0].pid, SIGKILL);
+    ASSERT_TRUE(s.wait_for([&] { return !s.page.failures.empty(); })) << s.page.said();
+    for (int i = 0; i < 20; ++i) s.pump();
+    ASSERT_EQ(s.page.failures.size(), 1u) << s.page.said();
+    EXPECT_EQ(s.page.failures[0].rfind(c.reason, 0), 0u) << s.page.failures[0];
+    pollfd watched{s.view->pump_fd(), POLLIN, 0};
+    EXPECT_EQ(poll(&watched, 1, 0), 0) << "the descriptor of a failed view stays readable";
+    s.view.reset();
+    EXPECT_TRUE(no_editor_processes_left()) << testing::names(editor_processes());
+
+    Session next;
+    ASSERT_TRUE(next.view);
+    EXPECT_TRUE(next.wait_for_page());
+  }
+}
+
+// The program inherits the socket and nothing else of the host: not a
+// descriptor the host opened without close-on-exec, not its environment
+// beyond what X11 and WebKit need.
+TEST_F(LinuxWebView, GivesTheProgramOnlyItsSocketAndAShortEnvironment) {
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);  // no close-on-exec
+  setenv("ZUMBAK_TEST_SECRET", "1", 1);
+  Session s;
+  ASSERT_TRUE(s.view);
+  ASSERT_TRUE(s.wait_for_page());
+  const pid_t panel = panel_program_pid();
+  ASSERT_NE(panel, 0);
+
+  namespace fs = std::filesystem;
+  const std::string fd_dir = "/proc/" + std::to_string(panel) + "/fd/";
+  const std::string leaked = fs::read_symlink("/proc/self/fd/" + std::to_string(pipe_ends[0]));
+  for (const auto& entry : fs::directory_iterator(fd_dir)) {
+    std::error_code error;
+    const std::string target = fs::read_symlink(entry.path(), error).string();
+    EXPECT_NE(target, leaked) << "descriptor " << entry.path().filename();
+  }
+  for (int standard = 0; standard < 3; ++standard) {
+    EXPECT_EQ(fs::read_symlink(fd_dir + std::to_string(standard)), "/dev/null");
+  }
+  EXPECT_EQ(fs::read_symlink(fd_dir + "3").string().rfind("socket:", 0), 0u);
+
+  std::ifstream environ("/proc/" + std::to_string(panel) + "/environ");
+  const std::vector<std::string> allowed = {
+      "DISPLAY", "XAUTHORITY", "HOME", "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS", "GDK_SCALE"};
+  std::string variable;
+  while (std::getline(environ, variable, '\0')) {
+    const std::string name = variable.substr(0, variable.find('='));
+    EXPECT_NE(std::find(allowed.begin(), allowed.end(), name), allowed.end()) << name;
+  }
+  unsetenv("ZUMBAK_TEST_SECRET");
+  close(pipe_ends[0]);
+  close(pipe_ends[1]);
+}
+
+// Replaces the panel program beside this test for one test's time.
+class ProgramSwap {
+ public:
+  ProgramSwap()
+      : program_(std::filesystem::read_symlink("/proc/self/exe").parent_path() / "zumbak-panel") {
+    std::filesystem::rename(program_, saved());
+  }
+  ~ProgramSwap() {
+    std::error_code ignored;
+    std::filesystem::remove(program_, ignored);
+    std::filesystem::rename(saved(), program_);
+  }
+  void write_script(const std::string& text) {
+    std::ofstream(program_) << text;
+    std::filesystem::permissions(program_, std::filesystem::perms::owner_all);
+  }
+  std::string path() const { return program_.string(); }
+
+ private:
+  std::filesystem::path saved() const { return program_.string() + ".saved"; }
+  std::filesystem::path program_;
+};
+
+TEST_F(LinuxWebView, SaysWhenTheProgramIsMissingOrBroken) {
+  XParent parent(480, 270);
+  Page page;
+  ProgramSwap swap;
+  const std::string missing = "the panel program is missing (looked for " + swap.path() + ")";
+  EXPECT_EQ(child_view_obstacle(ParentWindow::Kind::X11), missing);
+  WebViewResult result =
+      create_child_view({ParentWindow::Kind::X11, parent.window()}, page.settings({480, 270}));
+  ASSERT_TRUE(std::holds_alternative<std::string>(result));
+  EXPECT_EQ(std::get<std::string>(result), missing);
+
+  // A program that ends at once, saying nothing.
+  swap.write_script("#!/bin/sh\nexit 0\n");
+  EXPECT_EQ(child_view_obstacle(ParentWindow::Kind::X11), "");
+  std::unique_ptr<WebView> view = open(parent, page, {480, 270});
+  ASSERT_TRUE(view);
+  ASSERT_TRUE(pump_until([&] { view->pump(); }, [&] { return !page.failures.empty(); }));
+  for (int i = 0; i < 20; ++i) view->pump();
+  EXPECT_EQ(page.failures, std::vector<std::string>{"the panel program ended"});
+}
+
+TEST_F(LinuxWebView, RefusesParentsItCannotEmbedInto) {
   Page page;
   struct Case {
     ParentWindow parent;
@@ -192,27 +364,37 @@ TEST(LinuxWebView, RefusesParentsItCannotEmbedInto) {
       {{ParentWindow::Kind::Cocoa, 1}, "the parent is not an X11 window"},
       {{ParentWindow::Kind::Win32, 1}, "the parent is not an X11 window"},
       {{ParentWindow::Kind::X11, 0}, "the host gave no parent window"},
-      {{ParentWindow::Kind::X11, 0x7fffffff}, "the parent is not an X11 window of this display"},
   };
   for (const Case& c : cases) {
     WebViewResult result = create_child_view(c.parent, page.settings({480, 270}));
     ASSERT_TRUE(std::holds_alternative<std::string>(result)) << c.reason;
     EXPECT_EQ(std::get<std::string>(result), c.reason);
   }
+  // A window that does not exist is found out by the program, which says so
+  // through the failure handler.
+  WebViewResult result =
+      create_child_view({ParentWindow::Kind::X11, 0x7fffffff}, page.settings({480, 270}));
+  ASSERT_TRUE(std::holds_alternative<std::unique_ptr<WebView>>(result));
+  WebView& view = *std::get<std::unique_ptr<WebView>>(result);
+  ASSERT_TRUE(pump_until([&] { view.pump(); }, [&] { return !page.failures.empty(); }));
+  EXPECT_EQ(page.failures,
+            std::vector<std::string>{"the parent is not an X11 window of this display"});
 }
 
-// Run with DISPLAY unset: GTK cannot start, and says why each time it is
-// asked, without taking the process down.
+// Run with DISPLAY unset: the view says why each time it is asked, without
+// starting anything.
 TEST(LinuxWebViewWithoutDisplay, ReportsTheMissingDisplayAtEveryOpening) {
   const char* display = std::getenv("DISPLAY");
   if (display != nullptr && *display != '\0') GTEST_SKIP() << "a display is set";
   Page page;
+  EXPECT_EQ(child_view_obstacle(ParentWindow::Kind::X11), "no X11 display (DISPLAY is not set)");
   for (int opening = 0; opening < 2; ++opening) {
     WebViewResult result =
         create_child_view({ParentWindow::Kind::X11, 1}, page.settings({480, 270}));
     ASSERT_TRUE(std::holds_alternative<std::string>(result));
     EXPECT_EQ(std::get<std::string>(result), "no X11 display (DISPLAY is not set)");
   }
+  EXPECT_TRUE(testing::descendants().empty());
 }
 
 }  // namespace

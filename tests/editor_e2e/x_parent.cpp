@@ -18,8 +18,12 @@ XParent::XParent(uint32_t width, uint32_t height) {
   XSync(display_, False);
 }
 
+XParent::XParent(unsigned long foreign) : window_(foreign), owned_(false) {
+  display_ = XOpenDisplay(nullptr);
+}
+
 XParent::~XParent() {
-  destroy();
+  if (owned_) destroy();
   if (display_ != nullptr) XCloseDisplay(display_);
 }
 
@@ -27,6 +31,35 @@ void XParent::resize(uint32_t width, uint32_t height) {
   if (window_ == 0) return;
   XResizeWindow(display_, window_, width, height);
   XSync(display_, False);
+}
+
+void XParent::unmap() {
+  if (window_ == 0) return;
+  XUnmapWindow(display_, window_);
+  XSync(display_, False);
+}
+
+void XParent::map() {
+  if (window_ == 0) return;
+  XMapWindow(display_, window_);
+  XSync(display_, False);
+}
+
+std::pair<uint32_t, uint32_t> XParent::child_size() {
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (window_ == 0 || XQueryTree(display_, window_, &root, &parent, &children, &count) == 0) {
+    return {0, 0};
+  }
+  std::pair<uint32_t, uint32_t> size{0, 0};
+  XWindowAttributes a{};
+  if (count > 0 && XGetWindowAttributes(display_, children[0], &a) != 0) {
+    size = {static_cast<uint32_t>(a.width), static_cast<uint32_t>(a.height)};
+  }
+  if (children != nullptr) XFree(children);
+  return size;
 }
 
 void XParent::destroy() {

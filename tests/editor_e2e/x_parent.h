@@ -1,18 +1,22 @@
 #pragma once
 // A host's parent window for editor tests: a plain Xlib window on its own
 // connection (as a host has), which speaks no XEmbed. It can be resized,
-// destroyed behind the editor's back, and photographed.
+// hidden, destroyed behind the editor's back, and photographed; another
+// program's window can be photographed too.
 
 #include <X11/Xlib.h>
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace zumbak::testing {
 
 class XParent {
  public:
   XParent(uint32_t width, uint32_t height);
+  // Another program's window, looked at and never destroyed.
+  explicit XParent(unsigned long foreign);
   ~XParent();
   XParent(const XParent&) = delete;
   XParent& operator=(const XParent&) = delete;
@@ -20,6 +24,11 @@ class XParent {
   bool ok() const { return window_ != 0; }
   unsigned long window() const { return window_; }
   void resize(uint32_t width, uint32_t height);
+  // Hides and shows the window as a host hides its editor without closing it.
+  void unmap();
+  void map();
+  // The size of the window's first child (the embedded editor), or 0 x 0.
+  std::pair<uint32_t, uint32_t> child_size();
   // Destroys the window now; the destructor then has nothing left to do.
   void destroy();
   // Handles the host's own pending X events.
@@ -36,6 +45,7 @@ class XParent {
 
   Display* display_ = nullptr;
   Window window_ = 0;
+  bool owned_ = true;
 };
 
 }  // namespace zumbak::testing

@@ -1,0 +1,247 @@
+#include "editor/linux/panel_program/panel_window.h"
+
+#include <gdk/gdkx.h>
+#include <gtk/gtkx.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+namespace zumbak::panel_program {
+
+namespace pp = panel_protocol;
+
+namespace {
+
+// Defines, before any page script runs, the read-only global `ipc` whose
+// `postMessage(text)` hands the text to the script message handler "ipc".
+// The page can neither replace nor delete it.
+constexpr char kIpcScript[] = R"js((function () {
+  const channel = window.webkit.messageHandlers.ipc;
+  const ipc = Object.freeze({
+    postMessage(text) { channel.postMessage(String(text)); },
+  });
+  Object.defineProperty(window, "ipc", {
+    value: ipc, writable: false, enumerable: false, configurable: false,
+  });
+})();)js";
+
+void respond_to(WebKitURISchemeRequest* request, std::string_view content_type_view,
+                std::string_view body) {
+  const std::string content_type(content_type_view);
+  GBytes* bytes = g_bytes_new(body.data(), body.size());
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  g_bytes_unref(bytes);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(body.size()));
+  g_object_unref(stream);
+  webkit_uri_scheme_response_set_status(response, 200, "OK");
+  webkit_uri_scheme_response_set_content_type(response, content_type.c_str());
+  // The content type alone gives the page no readable header.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", content_type.c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes them
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+}
+
+// The X server's scale: Xft.dpi / 96 from its resources, else 1.
+double x_server_scale(Display* display) {
+  const char* resources = XResourceManagerString(display);
+  constexpr char kKey[] = "Xft.dpi:";
+  for (const char* at = resources; at != nullptr && *at != '\0';) {
+    if (std::strncmp(at, kKey, sizeof kKey - 1) == 0) {
+      const double dpi = std::strtod(at + sizeof kKey - 1, nullptr);
+      return dpi >= 48 && dpi <= 960 ? dpi / 96.0 : 1.0;
+    }
+    at = std::strchr(at, '\n');
+    if (at != nullptr) ++at;
+  }
+  return 1.0;
+}
+
+Display* x_display() {
+  return gdk_x11_display_get_xdisplay(gdk_display_get_default());
+}
+
+const char* termination_reason(WebKitWebProcessTerminationReason reason) {
+  switch (reason) {
+    case WEBKIT_WEB_PROCESS_CRASHED:
+      return "the panel's web process crashed";
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+      return "the panel's web process ran out of memory";
+    default:
+      return "the panel's web process ended";
+  }
+}
+
+}  // namespace
+
+PanelWindow::PanelWindow(PluginSocket& plugin, PanelSettings settings)
+    : plugin_(plugin), settings_(std::move(settings)) {}
+
+std::string PanelWindow::build() {
+  Display* display = x_display();
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display, settings_.parent, &attributes) == 0) {
+    return "the parent is not an X11 window of this display";
+  }
+  scale_ = settings_.scale > 0 ? settings_.scale : x_server_scale(display);
+
+  // Nothing of the page is kept on disk.
+  context_ = webkit_web_context_new_ephemeral();
+  webkit_web_context_register_uri_scheme(context_, settings_.scheme.c_str(), on_scheme_request,
+                                         this, nullptr);
+  content_ = webkit_user_content_manager_new();
+  if (!webkit_user_content_manager_register_script_message_handler(content_, "ipc")) {
+    return "WebKit refused the script message handler";
+  }
+  g_signal_connect(content_, "script-message-received::ipc", G_CALLBACK(on_script_message), this);
+  WebKitUserScript* script =
+      webkit_user_script_new(kIpcScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content_, script);
+  webkit_user_script_unref(script);
+
+  view_ = GTK_WIDGET(g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_,
+                                                    "user-content-manager", content_, nullptr)));
+  view_alive_ = true;
+  g_signal_connect(view_, "destroy", G_CALLBACK(on_widget_destroyed), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_ended), this);
+  auto* web_view = WEBKIT_WEB_VIEW(view_);
+  // Software compositing costs far less CPU than GL emulated in software.
+  webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(web_view),
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  webkit_web_view_set_zoom_level(web_view, scale_);
+
+  plug_ = GTK_WIDGET(g_object_ref(gtk_plug_new(settings_.parent)));
+  plug_alive_ = true;
+  g_signal_connect(plug_, "destroy", G_CALLBACK(on_widget_destroyed), this);
+  apply_size();
+  gtk_container_add(GTK_CONTAINER(plug_), view_);
+  gtk_widget_show_all(plug_);
+  // A host window that does not speak XEmbed never maps the plug: without
+  // this the page sees a 0x0 viewport and no click arrives.
+  GdkWindow* plug_window = gtk_widget_get_window(plug_);
+  if (plug_window == nullptr) return "GTK did not realise the plug";
+  XMapWindow(display, gdk_x11_window_get_xid(plug_window));
+  XFlush(display);
+
+  parent_watch_ = std::make_unique<ParentWatch>(display, settings_.parent,
+                                                [this](bool) { apply_visibility(); });
+  apply_visibility();
+  webkit_web_view_load_uri(web_view, settings_.start_address.c_str());
+  return {};
+}
+
+PanelWindow::~PanelWindow() {
+  closing_ = true;
+  parent_watch_.reset();
+  for (auto& [id, request] : pending_) g_object_unref(request);
+  if (view_alive_) g_signal_handlers_disconnect_by_data(view_, this);
+  if (plug_alive_) {
+    g_signal_handlers_disconnect_by_data(plug_, this);
+    gtk_widget_destroy(plug_);  // takes the view with it
+  } else if (view_alive_) {
+    gtk_widget_destroy(view_);
+  }
+  if (view_ != nullptr) g_object_unref(view_);
+  if (plug_ != nullptr) g_object_unref(plug_);
+  if (content_ != nullptr) g_object_unref(content_);
+  if (context_ != nullptr) g_object_unref(context_);
+}
+
+void PanelWindow::respond(const pp::Response& response) {
+  const auto pending = pending_.find(response.id);
+  if (pending == pending_.end()) return;
+  WebKitURISchemeRequest* request = pending->second;
+  pending_.erase(pending);
+  respond_to(request, response.content_type, response.body);
+  g_object_unref(request);
+}
+
+void PanelWindow::resize(uint32_t width, uint32_t height) {
+  if (width == 0 || height == 0) return;
+  settings_.width = width;
+  settings_.height = height;
+  apply_size();
+}
+
+void PanelWindow::set_scale(double scale) {
+  const double wanted = scale > 0 ? scale : x_server_scale(x_display());
+  if (wanted == scale_) return;
+  scale_ = wanted;
+  if (view_alive_) webkit_web_view_set_zoom_level(WEBKIT_WEB_VIEW(view_), scale_);
+  apply_size();
+}
+
+void PanelWindow::set_host_visible(bool visible) {
+  host_visible_ = visible;
+  apply_visibility();
+}
+
+void PanelWindow::apply_size() {
+  if (!plug_alive_) return;
+  auto* window = GTK_WINDOW(plug_);
+  const auto width = static_cast<gint>(std::lround(settings_.width * scale_));
+  const auto height = static_cast<gint>(std::lround(settings_.height * scale_));
+  // Without a window manager GTK may fall back to the default size while an
+  // earlier resize is still on its way; both name the newest size.
+  gtk_window_set_default_size(window, width, height);
+  gtk_window_resize(window, width, height);
+}
+
+void PanelWindow::apply_visibility() {
+  const bool show = host_visible_ && (parent_watch_ == nullptr || parent_watch_->viewable());
+  if (show == shown_ || !view_alive_) return;
+  shown_ = show;
+  if (show) {
+    gtk_widget_show(view_);
+  } else {
+    gtk_widget_hide(view_);
+  }
+}
+
+void PanelWindow::on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+  auto* self = static_cast<PanelWindow*>(data);
+  const char* path_text = webkit_uri_scheme_request_get_path(request);
+  const std::string_view path = path_text != nullptr ? path_text : "";
+  if (self->closing_ || !pp::fits_to_plugin(path)) {
+    respond_to(request, "text/plain", {});
+    return;
+  }
+  const uint32_t id = self->next_request_++;
+  self->pending_[id] = static_cast<WebKitURISchemeRequest*>(g_object_ref(request));
+  if (!self->plugin_.send_request(id, path)) gtk_main_quit();
+}
+
+void PanelWindow::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                                    gpointer data) {
+  auto* self = static_cast<PanelWindow*>(data);
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (value == nullptr || !jsc_value_is_string(value)) return;
+  char* text = jsc_value_to_string(value);
+  if (text == nullptr) return;
+  const std::string_view message(text);
+  // A text longer than the protocol carries is dropped.
+  const bool sent = !pp::fits_to_plugin(message) || self->plugin_.send_message(message);
+  g_free(text);
+  if (!sent) gtk_main_quit();
+}
+
+void PanelWindow::on_web_process_ended(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                       gpointer data) {
+  auto* self = static_cast<PanelWindow*>(data);
+  if (self->closing_) return;
+  self->plugin_.send_failed(termination_reason(reason));
+  gtk_main_quit();
+}
+
+void PanelWindow::on_widget_destroyed(GtkWidget* widget, gpointer data) {
+  auto* self = static_cast<PanelWindow*>(data);
+  if (widget == self->plug_) self->plug_alive_ = false;
+  if (widget == self->view_) self->view_alive_ = false;
+}
+
+}  // namespace zumbak::panel_program

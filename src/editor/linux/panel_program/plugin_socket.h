@@ -1,0 +1,41 @@
+#pragma once
+// The panel program's end of the socket to the plug-in (descriptor 3): frames
+// out with blocking writes (the plug-in never blocks, so it always reads
+// again), frames in from GLib's loop when the socket is readable.
+//
+// Threads: GTK's main thread only.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "editor/linux/panel_protocol.h"
+
+namespace zumbak::panel_program {
+
+class PluginSocket {
+ public:
+  explicit PluginSocket(int descriptor) : descriptor_(descriptor) {}
+
+  // Each returns false once the plug-in is gone.
+  bool send_hello();
+  bool send_request(uint32_t id, std::string_view path);
+  bool send_message(std::string_view text);
+  bool send_failed(std::string_view reason);
+
+  // Takes what is waiting; false at the end of the stream, on an error, or
+  // once the plug-in sent a frame longer than allowed.
+  bool read_available();
+  std::optional<panel_protocol::Frame> next() { return reader_.next(); }
+
+  int descriptor() const { return descriptor_; }
+
+ private:
+  bool send(const std::string& frame);
+
+  int descriptor_;
+  panel_protocol::FrameReader reader_{panel_protocol::kMaxBodyToPanel};
+  bool gone_ = false;
+};
+
+}  // namespace zumbak::panel_program

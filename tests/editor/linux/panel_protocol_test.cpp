@@ -1,0 +1,160 @@
+// The frames both sides of the panel's socket speak: what is written reads
+// back whole however the bytes are cut, a frame that its kind cannot hold
+// is dropped alone, and a length past the bound breaks the stream for good.
+
+#include "editor/linux/panel_protocol.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace zumbak::panel_protocol {
+namespace {
+
+std::vector<Decoded> read_all(FrameReader& reader, std::string_view bytes, std::size_t cut) {
+  std::vector<Decoded> decoded;
+  std::vector<std::string> kept;  // bodies point into the reader until the next feed
+  for (std::size_t at = 0; at < bytes.size(); at += cut) {
+    reader.feed(bytes.substr(at, cut));
+    while (const auto frame = reader.next()) {
+      if (auto d = decode(*frame)) decoded.push_back(*d);
+    }
+  }
+  return decoded;
+}
+
+TEST(PanelProtocol, EveryFrameReadsBackHoweverTheBytesAreCut) {
+  std::string bytes;
+  put_hello(bytes);
+  put_request(bytes, 7, "/state");
+  put_message(bytes, "set bd_level 0.5");
+  put_failed(bytes, "the panel's web process crashed");
+  put_response(bytes, 7, "application/json", std::string("{\"a\":1}\0z", 9));
+  put_resize(bytes, 1920, 1080);
+  put_scale(bytes, 1.25);
+  put_visible(bytes, false);
+  put_quit(bytes);
+  put_message(bytes, "");
+
+  for (const std::size_t cut : {bytes.size(), std::size_t{1}, std::size_t{3}, std::size_t{7}}) {
+    SCOPED_TRACE(cut);
+    FrameReader reader(kMaxBodyToPanel);
+    // Texts point into the reader's buffer, which later feeds move: they are
+    // compared below, from one feed of the whole stream.
+    const std::vector<Decoded> frames = read_all(reader, bytes, cut);
+    ASSERT_EQ(frames.size(), 10u);
+    EXPECT_EQ(std::get<Hello>(frames[0]).version, kVersion);
+    EXPECT_EQ(std::get<Request>(frames[1]).id, 7u);
+    EXPECT_EQ(std::get<Response>(frames[4]).id, 7u);
+    EXPECT_EQ(std::get<Resize>(frames[5]).width, 1920u);
+    EXPECT_EQ(std::get<Resize>(frames[5]).height, 1080u);
+    EXPECT_EQ(scale_of(std::get<Scale>(frames[6])), 1.25);
+    EXPECT_FALSE(std::get<Visible>(frames[7]).visible);
+    EXPECT_TRUE(std::holds_alternative<Quit>(frames[8]));
+    EXPECT_TRUE(std::get<Message>(frames[9]).text.empty());
+    EXPECT_FALSE(reader.broken());
+  }
+
+  FrameReader reader(kMaxBodyToPanel);
+  reader.feed(bytes);
+  std::vector<Decoded> frames;
+  while (const auto frame = reader.next()) frames.push_back(*decode(*frame));
+  EXPECT_EQ(std::get<Request>(frames[1]).path, "/state");
+  EXPECT_EQ(std::get<Message>(frames[2]).text, "set bd_level 0.5");
+  EXPECT_EQ(std::get<Failed>(frames[3]).reason, "the panel's web process crashed");
+  EXPECT_EQ(std::get<Response>(frames[4]).content_type, "application/json");
+  EXPECT_EQ(std::get<Response>(frames[4]).body, std::string_view("{\"a\":1}\0z", 9));
+}
+
+std::string frame(uint32_t length, uint8_t kind, std::string_view body) {
+  std::string bytes;
+  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((length >> (8 * i)) & 0xff));
+  bytes.push_back(static_cast<char>(kind));
+  bytes.append(body);
+  return bytes;
+}
+
+// Each malformed frame is followed by a good one, which must still arrive.
+TEST(PanelProtocol, DropsAFrameItsKindCannotHoldAndReadsOn) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"unknown kind", frame(2, 99, "ab")},
+      {"kind zero", frame(0, 0, "")},
+      {"short hello", frame(3, 1, "abc")},
+      {"long hello", frame(5, 1, "abcde")},
+      {"request without id", frame(3, 2, "abc")},
+      {"response without type length", frame(4, 16, "abcd")},
+      {"response type past the body", frame(6, 16, std::string("abcd\x09x", 6))},
+      {"resize of one number", frame(4, 17, "abcd")},
+      {"visible of 2", frame(1, 19, "\x02")},
+      {"quit with a body", frame(1, 20, "x")},
+  };
+  for (const Case& c : cases) {
+    std::string bytes = c.bytes;
+    put_message(bytes, "after");
+    FrameReader reader(kMaxBodyToPlugin);
+    reader.feed(bytes);
+    const auto bad = reader.next();
+    ASSERT_TRUE(bad) << c.what;
+    EXPECT_FALSE(decode(*bad)) << c.what;
+    const auto good = reader.next();
+    ASSERT_TRUE(good) << c.what;
+    EXPECT_EQ(std::get<Message>(*decode(*good)).text, "after") << c.what;
+  }
+}
+
+TEST(PanelProtocol, ALengthPastTheBoundBreaksTheStreamForGood) {
+  FrameReader reader(16);
+  std::string bytes = frame(16, 3, std::string(16, 'x'));  // at the bound: fine
+  bytes += frame(17, 3, "");                               // past it
+  put_message(bytes, "never");
+  reader.feed(bytes);
+  ASSERT_TRUE(reader.next());
+  EXPECT_FALSE(reader.next());
+  EXPECT_TRUE(reader.broken());
+  std::string more;
+  put_message(more, "still never");
+  reader.feed(more);
+  EXPECT_FALSE(reader.next());
+  // A huge announced length is refused from its header alone, before any body.
+  FrameReader fresh(kMaxBodyToPlugin);
+  fresh.feed(frame(0xffffffff, 3, ""));
+  EXPECT_FALSE(fresh.next());
+  EXPECT_TRUE(fresh.broken());
+}
+
+TEST(PanelProtocol, ScalesTravelInThousandthsAndNonsenseMeansThePlatformsOwn) {
+  struct Case {
+    double sent;
+    double read;
+  };
+  const Case cases[] = {
+      {0, 0},
+      {1, 1},
+      {1.25, 1.25},
+      {2, 2},
+      {1.0004, 1},
+      {-1, 0},
+      {64, 64},
+      {64.5, 0},
+      {std::numeric_limits<double>::quiet_NaN(), 0},
+      {std::numeric_limits<double>::infinity(), 0},
+  };
+  for (const Case& c : cases) {
+    std::string bytes;
+    put_scale(bytes, c.sent);
+    FrameReader reader(kMaxBodyToPanel);
+    reader.feed(bytes);
+    EXPECT_EQ(scale_of(std::get<Scale>(*decode(*reader.next()))), c.read) << c.sent;
+  }
+  EXPECT_EQ(scale_of(Scale{64'001}), 0);
+}
+
+}  // namespace
+}  // namespace zumbak::panel_protocol
