@@ -9,8 +9,9 @@
 
 namespace zumbak {
 
-// The widths a panel command or a host's resize may choose; a width restored
-// with a state is held as it is.
+// The widths the editor reports, opens at and takes from a panel command or
+// a host's resize. A width restored with a state is stored as it is and
+// held within these when it is used.
 inline constexpr uint32_t kMinEditorWidth = 640;
 inline constexpr uint32_t kMaxEditorWidth = 1920;
 

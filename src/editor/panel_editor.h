@@ -82,7 +82,9 @@ class PanelEditor {
   // window, so that a host which ignores the refusal has nothing to use.
   bool can_open(ParentWindow::Kind kind, LogSink& log) const;
 
-  // (width, floor(width * 9 / 16)) from the editor width now.
+  // (width, floor(width * 9 / 16)) in logical points from the editor width
+  // now, held within 640..1920: what every format reports and opens at,
+  // whatever width a restored state stored (which stays as it was).
   ViewBounds editor_size() const;
 
   // All sizes are logical points, so a new scale changes nothing.
