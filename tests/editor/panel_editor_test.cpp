@@ -200,6 +200,18 @@ TEST_F(PanelEditorTest, AFailedEmbeddingLogsOneLineAndStillGivesAHandle) {
   EXPECT_EQ(events->made, 0);
 }
 
+// This test binary has no platform view: asked first, the editor says so
+// in its one line, as it would where there is no display.
+TEST_F(PanelEditorTest, CanOpenSaysNoWithTheOneFailureLineWhereNoViewCanBeMade) {
+  EXPECT_FALSE(editor.can_open(ParentWindow::Kind::X11, log));
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(log.lines[0].level, LogLevel::Error);
+  EXPECT_EQ(log.lines[0].target, "zumbak::editor");
+  EXPECT_EQ(log.lines[0].text,
+            "Zumbak webview failed to embed: " + child_view_obstacle(ParentWindow::Kind::X11));
+  EXPECT_FALSE(child_view_obstacle(ParentWindow::Kind::X11).empty());
+}
+
 TEST_F(PanelEditorTest, AHostThatClosesTheEditorFromInsideThePumpDoesNotLoseTheView) {
   auto handle = std::make_unique<EditorHandle>(open());
   events->on_pump = [&] {
