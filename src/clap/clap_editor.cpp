@@ -1,8 +1,9 @@
 #include "clap/clap_editor.h"
 
-#include <algorithm>
+#include <cmath>
 #include <string>
 
+#include "clap/abi/ext/posix_fd_support.h"
 #include "clap/instance.h"
 #include "editor/editor_size.h"
 
@@ -10,9 +11,13 @@ namespace zumbak {
 
 namespace {
 
-// About 60 ticks a second: each drains GLib's pending work, which is what
-// paints the view and answers the panel's polls.
+// About 60 ticks a second: each lets the view answer the panel's polls and
+// messages even where the host watches no descriptor.
 constexpr uint32_t kPumpPeriodMs = 16;
+
+bool same_size(ViewBounds a, ViewBounds b) {
+  return a.width == b.width && a.height == b.height;
+}
 
 }  // namespace
 
@@ -28,15 +33,29 @@ ClapEditor::ClapEditor(ClapInstance& instance)
 }
 
 ClapEditor::~ClapEditor() {
-  handle_.reset();
+  close();
   if (timer_ != clap::kInvalidId) {
     instance_.host().timer_support()->unregister_timer(instance_.host().host(), timer_);
   }
 }
 
+bool ClapEditor::can_open(ClapInstance& instance) {
+  ClapLog log(instance);
+  const PanelEditor panel(instance.core().params(), instance.core().playing_step());
+  return panel.can_open(ParentWindow::Kind::X11, log);
+}
+
+bool ClapEditor::set_scale(double scale) {
+  if (!std::isfinite(scale) || scale <= 0) return false;
+  scale_ = scale;
+  context_->set_scale(scale);
+  if (handle_) handle_->set_scale(scale);
+  return true;
+}
+
 void ClapEditor::set_parent(unsigned long x11_window) {
-  handle_.reset();
-  const ParentWindow parent{ParentWindow::Kind::X11, static_cast<uintptr_t>(x11_window)};
+  close();
+  const ParentWindow parent{ParentWindow::Kind::X11, static_cast<uintptr_t>(x11_window), scale_};
   if (timer_ == clap::kInvalidId) {
     // Nothing would ever drive the view: take the failure path instead.
     handle_.emplace(panel_.open_editor(parent, context_, log_, [](ParentWindow, WebViewSettings) {
@@ -45,25 +64,67 @@ void ClapEditor::set_parent(unsigned long x11_window) {
     return;
   }
   handle_.emplace(panel_.open_editor(parent, context_, log_));
+  watch_fd();
+}
+
+void ClapEditor::close() {
+  // The host stops watching the descriptor before the view closes it.
+  unwatch_fd();
+  handle_.reset();
+}
+
+ViewBounds ClapEditor::size() const {
+  return to_pixels(panel_.editor_size(), pixel_scale(scale_));
 }
 
 void ClapEditor::set_size(uint32_t width, uint32_t height) {
-  const ViewBounds size = adjust_size(width, height);
-  instance_.params().editor_width().store(size.width, std::memory_order_relaxed);
-  if (handle_) handle_->resize_view(size);
+  const double scale = pixel_scale(scale_);
+  const ViewBounds points = editor_bounds(editor_width_fitting(width, height, scale));
+  if (!same_size(to_pixels(points, scale), size())) {
+    instance_.params().editor_width().store(points.width, std::memory_order_relaxed);
+  }
+  if (handle_) handle_->resize_view(points);
 }
 
-ViewBounds ClapEditor::adjust_size(uint32_t width, uint32_t height) {
-  // The widest width whose height, floor(width * 9 / 16), is at most
-  // `height`; so an adjusted size adjusts to itself.
-  const uint64_t fits_height = ((uint64_t{height} + 1) * 16 + 8) / 9 - 1;
-  const uint64_t wanted = std::min<uint64_t>(width, fits_height);
-  return editor_bounds(
-      static_cast<uint32_t>(std::clamp<uint64_t>(wanted, kMinEditorWidth, kMaxEditorWidth)));
+ViewBounds ClapEditor::adjust_size(uint32_t width, uint32_t height) const {
+  const double scale = pixel_scale(scale_);
+  return to_pixels(editor_bounds(editor_width_fitting(width, height, scale)), scale);
 }
 
+void ClapEditor::set_visible(bool visible) {
+  if (handle_) handle_->set_visible(visible);
+}
+
+// Both callbacks look at the descriptor before they pump, not after: a host
+// callback inside the pump may destroy this editor.
 void ClapEditor::on_timer(clap::Id timer) {
-  if (timer == timer_ && handle_) handle_->pump();
+  if (timer != timer_ || !handle_) return;
+  watch_fd();
+  handle_->pump();
+}
+
+void ClapEditor::on_fd(int fd) {
+  watch_fd();
+  if (fd_watched_ && fd == view_fd_) handle_->pump();
+}
+
+void ClapEditor::watch_fd() {
+  const int fd = handle_ ? handle_->pump_fd() : -1;
+  if (fd == view_fd_) return;
+  unwatch_fd();
+  view_fd_ = fd;
+  const clap::HostPosixFdSupport* fds = instance_.host().posix_fd_support();
+  if (fd >= 0 && fds != nullptr) {
+    fd_watched_ = fds->register_fd(instance_.host().host(), fd, clap::kPosixFdRead);
+  }
+}
+
+void ClapEditor::unwatch_fd() {
+  if (fd_watched_) {
+    instance_.host().posix_fd_support()->unregister_fd(instance_.host().host(), view_fd_);
+  }
+  fd_watched_ = false;
+  view_fd_ = -1;
 }
 
 }  // namespace zumbak

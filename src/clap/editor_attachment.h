@@ -2,8 +2,9 @@
 // The seam where the editor attaches to a CLAP instance. The instance keeps
 // at most one attachment, made by the gui extension when the host creates
 // the editor and dropped when the host destroys it (or with the instance).
-// `editor_extension` answers the gui and timer-support extension ids with the
-// editor's tables (clap_editor.h holds the attachment they make).
+// `editor_extension` answers the gui, timer-support and posix-fd-support
+// extension ids with the editor's tables (clap_editor.h holds the attachment
+// they make).
 
 #include "clap/abi/plugin.h"
 

@@ -1,16 +1,19 @@
-// The gui and timer-support extensions: the editor embedded into a host's
-// X11 window (the only window API offered; no floating window), and the
-// timer that drives its web view. Every gui call is a main-thread call: one
-// made on another thread is refused. Until `create` (and after `destroy`)
-// only is_api_supported, get_preferred_api and create answer; the calls on
-// the editor are refused and destroy does nothing. set_transient and
+// The gui, timer-support and posix-fd-support extensions: the editor
+// embedded into a host's X11 window (the only window API offered; no
+// floating window), and the timer and descriptor that drive its web view.
+// Every call is a main-thread call: one made on another thread is refused.
+// Until `create` (and after `destroy`) only is_api_supported,
+// get_preferred_api and create answer; the calls on the editor are refused
+// and destroy does nothing. `create` is refused, with the editor's failure
+// line, where no view can be opened (no display). set_transient and
 // suggest_title, which only a floating window has, are refused and ignored
-// on any thread.
+// on any thread. Sizes are the host's pixels (see clap_editor.h).
 
 #include <cstring>
 #include <memory>
 
 #include "clap/abi/ext/gui.h"
+#include "clap/abi/ext/posix_fd_support.h"
 #include "clap/abi/ext/timer_support.h"
 #include "clap/clap_editor.h"
 #include "clap/editor_attachment.h"
@@ -52,6 +55,7 @@ bool get_preferred_api(const clap::Plugin* plugin, const char** api, bool* is_fl
 bool create(const clap::Plugin* plugin, const char* api, bool is_floating) {
   ClapInstance* s = main_thread_instance(plugin);
   if (s == nullptr || s->editor() || !is_x11_embedded(api, is_floating)) return false;
+  if (!ClapEditor::can_open(*s)) return false;
   s->editor() = std::make_unique<ClapEditor>(*s);
   return true;
 }
@@ -60,9 +64,9 @@ void destroy(const clap::Plugin* plugin) {
   if (ClapInstance* s = main_thread_instance(plugin)) s->editor().reset();
 }
 
-// Sizes are logical points; the view follows the display's own scaling.
-bool set_scale(const clap::Plugin* plugin, double) {
-  return editor_of(plugin) != nullptr;
+bool set_scale(const clap::Plugin* plugin, double scale) {
+  ClapEditor* e = editor_of(plugin);
+  return e != nullptr && e->set_scale(scale);
 }
 
 bool get_size(const clap::Plugin* plugin, uint32_t* width, uint32_t* height) {
@@ -86,7 +90,7 @@ bool get_resize_hints(const clap::Plugin* plugin, clap::GuiResizeHints* hints) {
 
 bool adjust_size(const clap::Plugin* plugin, uint32_t* width, uint32_t* height) {
   if (editor_of(plugin) == nullptr || width == nullptr || height == nullptr) return false;
-  const ViewBounds size = ClapEditor::adjust_size(*width, *height);
+  const ViewBounds size = editor_of(plugin)->adjust_size(*width, *height);
   *width = size.width;
   *height = size.height;
   return true;
@@ -115,16 +119,24 @@ bool set_transient(const clap::Plugin*, const clap::Window*) {
 }
 void suggest_title(const clap::Plugin*, const char*) {}
 
-// The host maps and unmaps its own window; the view inside follows it.
+// The host maps and unmaps its own window; a hidden view does no work.
 bool show(const clap::Plugin* plugin) {
-  return editor_of(plugin) != nullptr;
+  ClapEditor* e = editor_of(plugin);
+  if (e != nullptr) e->set_visible(true);
+  return e != nullptr;
 }
 bool hide(const clap::Plugin* plugin) {
-  return editor_of(plugin) != nullptr;
+  ClapEditor* e = editor_of(plugin);
+  if (e != nullptr) e->set_visible(false);
+  return e != nullptr;
 }
 
 void on_timer(const clap::Plugin* plugin, clap::Id timer) {
   if (ClapEditor* e = editor_of(plugin)) e->on_timer(timer);
+}
+
+void on_fd(const clap::Plugin* plugin, int fd, clap::PosixFdFlags) {
+  if (ClapEditor* e = editor_of(plugin)) e->on_fd(fd);
 }
 
 constexpr clap::PluginGui kGui = {
@@ -132,12 +144,14 @@ constexpr clap::PluginGui kGui = {
     get_size,         can_resize,        get_resize_hints, adjust_size, set_size,
     set_parent,       set_transient,     suggest_title,    show,        hide};
 constexpr clap::PluginTimerSupport kTimerSupport = {on_timer};
+constexpr clap::PluginPosixFdSupport kPosixFdSupport = {on_fd};
 
 }  // namespace
 
 const void* editor_extension(const char* id) {
   if (std::strcmp(id, clap::kExtGui) == 0) return &kGui;
   if (std::strcmp(id, clap::kExtTimerSupport) == 0) return &kTimerSupport;
+  if (std::strcmp(id, clap::kExtPosixFdSupport) == 0) return &kPosixFdSupport;
   return nullptr;
 }
 

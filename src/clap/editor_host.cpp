@@ -5,6 +5,7 @@
 #include "clap/abi/ext/log.h"
 #include "clap/instance.h"
 #include "clap/param_units.h"
+#include "editor/editor_size.h"
 #include "lib/parameter_set.h"
 #include "lib/parameter_table.h"
 
@@ -34,7 +35,9 @@ void ClapEditorContext::end_gesture(std::size_t index) {
 
 bool ClapEditorContext::request_resize(uint32_t width, uint32_t height) {
   const clap::HostGui* gui = instance_.host().gui();
-  return gui != nullptr && gui->request_resize(instance_.host().host(), width, height);
+  if (gui == nullptr) return false;
+  const ViewBounds pixels = to_pixels({width, height}, pixel_scale(scale_));
+  return gui->request_resize(instance_.host().host(), pixels.width, pixels.height);
 }
 
 void ClapEditorContext::request_flush() const {

@@ -6,7 +6,8 @@
 // value events, written by the next `process` or params `flush`; a flush is
 // requested through the host's params extension where it has one (a host
 // without one, such as Carla, still gets the events from its next block).
-// A resize goes to the host's gui extension; without one it is refused.
+// A resize goes to the host's gui extension, in the host's pixels (the
+// panel's points times the scale the host set); without one it is refused.
 //
 // `ClapLog`: the host's log extension, or standard error where the host has
 // none.
@@ -33,10 +34,14 @@ class ClapEditorContext final : public EditorContext {
   void end_gesture(std::size_t index) override;
   bool request_resize(uint32_t width, uint32_t height) override;
 
+  // The host's scale (0 when it set none), kept by the editor.
+  void set_scale(double scale) { scale_ = scale; }
+
  private:
   void request_flush() const;
 
   ClapInstance& instance_;
+  double scale_ = 0;
 };
 
 class ClapLog final : public LogSink {

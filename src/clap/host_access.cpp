@@ -23,6 +23,13 @@ void HostAccess::query_extensions() {
     timer_support_ = nullptr;
   }
 
+  posix_fd_support_ =
+      static_cast<const clap::HostPosixFdSupport*>(extension(clap::kExtPosixFdSupport));
+  if (posix_fd_support_ != nullptr &&
+      (posix_fd_support_->register_fd == nullptr || posix_fd_support_->unregister_fd == nullptr)) {
+    posix_fd_support_ = nullptr;
+  }
+
   params_ = static_cast<const clap::HostParams*>(extension(clap::kExtParams));
   if (params_ != nullptr && params_->request_flush == nullptr) params_ = nullptr;
 

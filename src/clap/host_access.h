@@ -7,6 +7,7 @@
 #include "clap/abi/ext/gui.h"
 #include "clap/abi/ext/log.h"
 #include "clap/abi/ext/params.h"
+#include "clap/abi/ext/posix_fd_support.h"
 #include "clap/abi/ext/thread_check.h"
 #include "clap/abi/ext/timer_support.h"
 #include "clap/abi/host.h"
@@ -24,10 +25,11 @@ class HostAccess {
   bool on_audio_thread() const;
 
   const clap::Host* host() const { return host_; }
-  // For the editor: the host's log sink, timers, flush requests and resize
-  // requests, or null.
+  // For the editor: the host's log sink, timers, descriptor watch, flush
+  // requests and resize requests, or null.
   const clap::HostLog* log() const { return log_; }
   const clap::HostTimerSupport* timer_support() const { return timer_support_; }
+  const clap::HostPosixFdSupport* posix_fd_support() const { return posix_fd_support_; }
   const clap::HostParams* params() const { return params_; }
   const clap::HostGui* gui() const { return gui_; }
 
@@ -40,6 +42,7 @@ class HostAccess {
   const clap::HostGui* gui_ = nullptr;
   const clap::HostThreadCheck* thread_check_ = nullptr;
   const clap::HostTimerSupport* timer_support_ = nullptr;
+  const clap::HostPosixFdSupport* posix_fd_support_ = nullptr;
 };
 
 }  // namespace zumbak

@@ -1,5 +1,6 @@
 #include "editor/panel_editor.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <utility>
@@ -49,7 +50,8 @@ bool PanelEditor::can_open(ParentWindow::Kind kind, LogSink& log) const {
 }
 
 ViewBounds PanelEditor::editor_size() const {
-  return editor_bounds(params_->editor_width().load(std::memory_order_relaxed));
+  const uint32_t width = params_->editor_width().load(std::memory_order_relaxed);
+  return editor_bounds(std::clamp(width, kMinEditorWidth, kMaxEditorWidth));
 }
 
 EditorHandle PanelEditor::open_editor(ParentWindow parent, std::shared_ptr<EditorContext> context,

@@ -12,9 +12,11 @@
 // "Zumbak webview failed to embed: <reason>") and the handle is returned
 // with no view; the host shows an empty editor area of the reported size.
 //
-// Threads: opening, closing, pumping and resizing run on the host's main
-// thread, and so do both handlers (called from inside `pump`). `editor_size`
-// may be called on any thread: it is one atomic load of the editor width.
+// Threads: opening and closing run on the host's main thread. Pumping,
+// resizing and the scale and visibility calls run on whichever thread the
+// format's host calls them from (its timer and descriptor callbacks), one
+// call at a time, and both handlers run inside `pump`. `editor_size` may be
+// called on any thread: it is one atomic load of the editor width.
 
 #include <atomic>
 #include <cstdint>
@@ -48,9 +50,10 @@ class EditorHandle {
   // False after an embedding failure.
   bool has_view() const { return slot_ && slot_->view(); }
 
-  // Drives the platform's event loop for the view: the format calls it from
-  // the host's timer. The handlers run inside; should one of them make the
-  // host close the editor, the view still lives until the pump returns.
+  // Does the view's pending work: the format calls it from the host's timer
+  // and when the view's descriptor is ready. The handlers run inside; should
+  // one of them make the host close the editor, the view still lives until
+  // the pump returns.
   void pump();
 
   // The host gave the window a new size (logical points).
@@ -82,7 +85,9 @@ class PanelEditor {
   // window, so that a host which ignores the refusal has nothing to use.
   bool can_open(ParentWindow::Kind kind, LogSink& log) const;
 
-  // (width, floor(width * 9 / 16)) from the editor width now.
+  // (width, floor(width * 9 / 16)) in logical points from the editor width
+  // now, held within 640..1920: what every format reports and opens at,
+  // whatever width a restored state stored (which stays as it was).
   ViewBounds editor_size() const;
 
   // All sizes are logical points, so a new scale changes nothing.

@@ -1,13 +1,14 @@
 #include "vst3/editor_plug_view.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <new>
 
 #include "editor/editor_size.h"
 #include "vst3/view_context.h"
-#include "vst3/view_timer.h"
+#include "vst3/view_pump.h"
 
 namespace zumbak::vst3 {
 
@@ -18,18 +19,15 @@ int32_t coordinate(int64_t value) {
                                                   std::numeric_limits<int32_t>::max()));
 }
 
-// A host rectangle from the origin; sizes beyond what 32 bits hold (a
-// restored width may be anything) are reported as the largest one.
+// A host rectangle from the origin; sizes beyond what 32 bits hold (pixels
+// at an absurd scale) are reported as the largest one.
 ViewRect rect_of(ViewBounds bounds) {
   return {0, 0, coordinate(bounds.width), coordinate(bounds.height)};
 }
 
-int64_t width_of(const ViewRect& r) {
-  return int64_t{r.right} - r.left;
-}
-
-int64_t height_of(const ViewRect& r) {
-  return int64_t{r.bottom} - r.top;
+// A side of a host rectangle; none when it is empty or reversed.
+uint32_t length_of(int32_t from, int32_t to) {
+  return static_cast<uint32_t>(std::max<int64_t>(int64_t{to} - from, 0));
 }
 
 }  // namespace
@@ -52,6 +50,14 @@ EditorPlugView::~EditorPlugView() {
   owner_.release();
 }
 
+double EditorPlugView::pixel_scale() const {
+  return zumbak::pixel_scale(scale_);
+}
+
+ViewRect EditorPlugView::reported_rect() const {
+  return rect_of(to_pixels(editor_.editor_size(), pixel_scale()));
+}
+
 tresult EditorPlugView::isPlatformTypeSupported(FIDString type) {
   return type != nullptr && std::strcmp(type, kPlatformTypeX11EmbedWindowID) == 0 ? kResultTrue
                                                                                   : kResultFalse;
@@ -60,8 +66,11 @@ tresult EditorPlugView::isPlatformTypeSupported(FIDString type) {
 tresult EditorPlugView::attached(void* parent, FIDString type) {
   if (parent == nullptr) return kInvalidArgument;
   if (isPlatformTypeSupported(type) != kResultTrue || handle_) return kResultFalse;
+  // Refused before anything is made, so that a host which goes on anyway
+  // has nothing to use.
+  if (!editor_.can_open(ParentWindow::Kind::X11, log_)) return kResultFalse;
   // For this platform type the pointer carries the X11 window id itself.
-  const ParentWindow window{ParentWindow::Kind::X11, reinterpret_cast<uintptr_t>(parent)};
+  const ParentWindow window{ParentWindow::Kind::X11, reinterpret_cast<uintptr_t>(parent), scale_};
   try {
     context_ = std::make_shared<ViewContext>(*this);
     handle_.emplace(editor_.open_editor(window, context_, log_, make_view_));
@@ -72,7 +81,7 @@ tresult EditorPlugView::attached(void* parent, FIDString type) {
   }
   // After a failure the host shows an empty area of the reported size, and
   // there is nothing to pump.
-  if (handle_->has_view()) start_timer();
+  if (handle_->has_view()) start_pump();
   return kResultOk;
 }
 
@@ -83,33 +92,55 @@ tresult EditorPlugView::removed() {
 }
 
 void EditorPlugView::close() {
-  stop_timer();
+  // After this no pump runs or is running, on any thread.
+  stop_pump();
   if (context_) context_->detach();
   handle_.reset();
   context_.reset();
 }
 
-void EditorPlugView::start_timer() {
+void EditorPlugView::start_pump() {
   if (frame_ == nullptr) return;
   void* loop = nullptr;
   if (frame_->queryInterface(IRunLoop::iid.data(), &loop) != kResultOk || loop == nullptr) return;
   run_loop_ = static_cast<IRunLoop*>(loop);
-  timer_ = new (std::nothrow) ViewTimer(*this);
-  if (timer_ == nullptr) return stop_timer();
-  if (run_loop_->registerTimer(timer_, kPumpMilliseconds) != kResultOk) stop_timer();
+  pump_ = new (std::nothrow) ViewPump(*this);
+  if (pump_ == nullptr) return stop_pump();
+  timer_registered_ = run_loop_->registerTimer(pump_, kPumpMilliseconds) == kResultOk;
+  watch_fd();
+  if (!timer_registered_ && !fd_watched_) stop_pump();
 }
 
-void EditorPlugView::stop_timer() {
-  if (timer_ != nullptr) {
-    if (run_loop_ != nullptr) run_loop_->unregisterTimer(timer_);
-    timer_->detach();
-    timer_->release();
-    timer_ = nullptr;
+void EditorPlugView::stop_pump() {
+  if (pump_ != nullptr) {
+    // First wait for a pump in progress (which may look at the descriptor),
+    // then have the run loop let go of the descriptor before the view
+    // closes it.
+    pump_->detach();
+    if (fd_watched_) run_loop_->unregisterEventHandler(pump_);
+    if (timer_registered_) run_loop_->unregisterTimer(pump_);
+    pump_->release();
+    pump_ = nullptr;
   }
+  timer_registered_ = false;
+  fd_watched_ = false;
+  view_fd_ = -1;
   if (run_loop_ != nullptr) {
     run_loop_->release();
     run_loop_ = nullptr;
   }
+}
+
+void EditorPlugView::watch_fd() {
+  const int fd = handle_ ? handle_->pump_fd() : -1;
+  if (pump_ == nullptr || fd == view_fd_) return;
+  if (fd_watched_) run_loop_->unregisterEventHandler(pump_);
+  view_fd_ = fd;
+  fd_watched_ = fd >= 0 && run_loop_->registerEventHandler(pump_, fd) == kResultOk;
+}
+
+std::unique_lock<std::recursive_mutex> EditorPlugView::hold_pump() {
+  return pump_ != nullptr ? pump_->hold() : std::unique_lock<std::recursive_mutex>();
 }
 
 void EditorPlugView::pump() {
@@ -118,12 +149,14 @@ void EditorPlugView::pump() {
   // the pump returns.
   addRef();
   handle_->pump();
+  // A view that stopped working may have given up its descriptor.
+  watch_fd();
   release();
 }
 
 bool EditorPlugView::request_host_resize(uint32_t width, uint32_t height) {
   if (frame_ == nullptr) return false;
-  ViewRect rect = rect_of({width, height});
+  ViewRect rect = rect_of(to_pixels({width, height}, pixel_scale()));
   return frame_->resizeView(this, &rect) == kResultTrue;
 }
 
@@ -146,25 +179,27 @@ tresult EditorPlugView::onFocus(TBool) {
 
 tresult EditorPlugView::getSize(ViewRect* size) {
   if (size == nullptr) return kInvalidArgument;
-  *size = rect_of(editor_.editor_size());
+  *size = reported_rect();
   return kResultOk;
 }
 
 // The host has given the window a new size: the view fills it, and a width
 // the host chose (not the one reported) becomes the editor width, within
-// what the panel allows, so that getSize agrees and the project keeps it.
+// what the panel allows, so that getSize agrees and the project keeps it. A
+// host that gives the size reported leaves a restored width as it was.
 tresult EditorPlugView::onSize(ViewRect* new_size) {
   if (new_size == nullptr) return kInvalidArgument;
-  const int64_t width = width_of(*new_size);
-  const int64_t height = height_of(*new_size);
-  if (width <= 0 || height <= 0) return kResultOk;
-  std::atomic<uint32_t>& editor_width = params_->editor_width();
-  if (width != editor_width.load(std::memory_order_relaxed)) {
-    const int64_t kept = std::clamp<int64_t>(width, kMinEditorWidth, kMaxEditorWidth);
-    editor_width.store(static_cast<uint32_t>(kept), std::memory_order_relaxed);
+  const ViewBounds pixels{length_of(new_size->left, new_size->right),
+                          length_of(new_size->top, new_size->bottom)};
+  if (pixels.width == 0 || pixels.height == 0) return kResultOk;
+  const double scale = pixel_scale();
+  if (int64_t{pixels.width} != reported_rect().right) {
+    params_->editor_width().store(editor_width_fitting(pixels.width, UINT32_MAX, scale),
+                                  std::memory_order_relaxed);
   }
   if (handle_) {
-    handle_->resize_view({static_cast<uint32_t>(width), static_cast<uint32_t>(height)});
+    const auto hold = hold_pump();
+    handle_->resize_view(to_points(pixels, scale));
   }
   return kResultOk;
 }
@@ -179,13 +214,35 @@ tresult EditorPlugView::canResize() {
 }
 
 // The panel keeps its proportions: the width within what the panel allows,
-// the height nine sixteenths of it.
+// the height nine sixteenths of it, both in the host's pixels.
 tresult EditorPlugView::checkSizeConstraint(ViewRect* rect) {
   if (rect == nullptr) return kInvalidArgument;
-  const auto width =
-      static_cast<uint32_t>(std::clamp<int64_t>(width_of(*rect), kMinEditorWidth, kMaxEditorWidth));
-  rect->right = coordinate(int64_t{rect->left} + width);
-  rect->bottom = coordinate(int64_t{rect->top} + editor_height(width));
+  const double scale = pixel_scale();
+  const uint32_t width =
+      editor_width_fitting(length_of(rect->left, rect->right), UINT32_MAX, scale);
+  const ViewBounds pixels = to_pixels(editor_bounds(width), scale);
+  rect->right = coordinate(int64_t{rect->left} + pixels.width);
+  rect->bottom = coordinate(int64_t{rect->top} + pixels.height);
+  return kResultTrue;
+}
+
+// A new scale changes the window's pixels: an open view asks the host for
+// them (the host answers with onSize).
+tresult EditorPlugView::setContentScaleFactor(ScaleFactor factor) {
+  if (!std::isfinite(factor) || factor <= 0) return kResultFalse;
+  const ViewRect before = reported_rect();
+  scale_ = factor;
+  if (handle_) {
+    {
+      const auto hold = hold_pump();
+      handle_->set_scale(scale_);
+    }
+    const ViewRect after = reported_rect();
+    if (after.right != before.right || after.bottom != before.bottom) {
+      const ViewBounds points = editor_.editor_size();
+      request_host_resize(points.width, points.height);
+    }
+  }
   return kResultTrue;
 }
 

@@ -1,23 +1,30 @@
 #pragma once
 // The editor as a VST3 host embeds it: an IPlugView for the X11 embed-window
 // platform type that opens the panel editor into the host's window on
-// attached() and closes it on removed(). While it is open, a timer from the
-// host's IRunLoop (queried from the IPlugFrame) pumps the web view, and the
+// attached() and closes it on removed(). While it is open, the host's
+// IRunLoop (queried from the IPlugFrame) pumps the web view from a timer
+// and, where the view has a descriptor, as soon as that is ready; the
 // panel's "size" command reaches the host as IPlugFrame::resizeView.
+// attached() is refused, with the editor's one failure line, where no view
+// can be opened (no display).
 //
-// Threads and life: every call but onTimer comes from the host's main
-// thread. Some hosts fire the run loop's timer on another thread; the timer
-// (`ViewTimer`) then skips the tick, since the web view belongs to the thread
-// that attached it. Hosts may never call removed(), not even when they drop
-// the plug-in, so the destructor closes whatever is still open. The view
-// holds a reference to the plug-in instance (`owner`) for its whole life, so
-// a host that releases the controller first keeps nothing dangling; the
-// frame is not referenced (hosts clear it with setFrame(nullptr)), the run
-// loop is, from attached() until the editor closes.
+// Sizes: the host counts device pixels (X11), the panel logical points. The
+// host's scale (IPlugViewContentScaleSupport; 1 until it sets one) turns one
+// into the other.
+//
+// Threads and life: every IPlugView call comes from the host's main thread;
+// the run loop's calls may come on another (`ViewPump` says how the two are
+// kept apart). Hosts may never call removed(), not even when they drop the
+// plug-in, so the destructor closes whatever is still open. The view holds a
+// reference to the plug-in instance (`owner`) for its whole life, so a host
+// that releases the controller first keeps nothing dangling; the frame is
+// not referenced (hosts clear it with setFrame(nullptr)), the run loop is,
+// from attached() until the editor closes.
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "editor/panel_editor.h"
@@ -27,9 +34,10 @@
 namespace zumbak::vst3 {
 
 class ViewContext;
-class ViewTimer;
+class ViewPump;
 
-class EditorPlugView final : public RefCounted<EditorPlugView, IPlugView> {
+class EditorPlugView final
+    : public RefCounted<EditorPlugView, IPlugView, IPlugViewContentScaleSupport> {
  public:
   // How often the host's timer pumps the web view.
   static constexpr TimerInterval kPumpMilliseconds = 16;
@@ -56,9 +64,14 @@ class EditorPlugView final : public RefCounted<EditorPlugView, IPlugView> {
   tresult canResize() override;
   tresult checkSizeConstraint(ViewRect* rect) override;
 
-  // The host's timer tick, on the thread that attached the view.
+  // IPlugViewContentScaleSupport: kResultFalse for a factor that is not
+  // finite and positive.
+  tresult setContentScaleFactor(ScaleFactor factor) override;
+
+  // The run loop's timer tick or descriptor, on whichever thread it comes.
   void pump();
-  // The panel's resize request: true when the host accepted the new size.
+  // The panel's resize request (points): true when the host accepted the
+  // new size.
   bool request_host_resize(uint32_t width, uint32_t height);
   EditorContext& gestures() { return gestures_; }
 
@@ -67,8 +80,14 @@ class EditorPlugView final : public RefCounted<EditorPlugView, IPlugView> {
   friend RefCounted;
   ~EditorPlugView();
 
-  void start_timer();
-  void stop_timer();
+  double pixel_scale() const;
+  ViewRect reported_rect() const;
+  void start_pump();
+  void stop_pump();
+  // Has the run loop watch the view's descriptor, or stop watching one the
+  // view no longer has.
+  void watch_fd();
+  std::unique_lock<std::recursive_mutex> hold_pump();
   void close();
 
   FUnknown& owner_;
@@ -79,8 +98,12 @@ class EditorPlugView final : public RefCounted<EditorPlugView, IPlugView> {
   LogSink& log_;
 
   IPlugFrame* frame_ = nullptr;
-  IRunLoop* run_loop_ = nullptr;  // with a reference while the timer runs
-  ViewTimer* timer_ = nullptr;    // likewise
+  double scale_ = 0;              // the host's, 0 until it sets one
+  IRunLoop* run_loop_ = nullptr;  // with a reference while the pump runs
+  ViewPump* pump_ = nullptr;      // likewise
+  bool timer_registered_ = false;
+  int view_fd_ = -1;         // the view's descriptor when last looked at
+  bool fd_watched_ = false;  // the run loop watches view_fd_
   std::shared_ptr<ViewContext> context_;
   std::optional<EditorHandle> handle_;  // set from attached() to close
 };

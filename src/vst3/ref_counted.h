@@ -1,8 +1,9 @@
 #pragma once
-// An object of the plug-in's that a host holds through one interface:
-// queryInterface answers FUnknown and that interface, addRef and release
-// count atomically, and the last release deletes the object. Made with one
-// reference, the creator's.
+// An object of the plug-in's that a host holds through one or more
+// interfaces: queryInterface answers FUnknown (as the first interface) and
+// each interface, addRef and release count atomically for all of them, and
+// the last release deletes the object. Made with one reference, the
+// creator's.
 //
 // Threads: counting is safe from any thread; what the count guards is the
 // derived class's business.
@@ -13,18 +14,19 @@
 
 namespace zumbak::vst3 {
 
-template <typename Derived, typename Interface>
-class RefCounted : public Interface {
+template <typename Derived, typename First, typename... More>
+class RefCounted : public First, public More... {
  public:
   tresult queryInterface(const TUID interface_id, void** obj) override {
     if (obj == nullptr) return kInvalidArgument;
-    if (FUnknown::iid.matches(interface_id) || Interface::iid.matches(interface_id)) {
-      addRef();
-      *obj = static_cast<Interface*>(this);
-      return kResultOk;
-    }
     *obj = nullptr;
-    return kNoInterface;
+    if (FUnknown::iid.matches(interface_id)) *obj = static_cast<First*>(this);
+    if (*obj == nullptr &&
+        !(answers<First>(interface_id, obj) || (answers<More>(interface_id, obj) || ...))) {
+      return kNoInterface;
+    }
+    addRef();
+    return kResultOk;
   }
   uint32_t addRef() override { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
   uint32_t release() override {
@@ -34,6 +36,13 @@ class RefCounted : public Interface {
   }
 
  private:
+  template <typename Interface>
+  bool answers(const TUID interface_id, void** obj) {
+    if (!Interface::iid.matches(interface_id)) return false;
+    *obj = static_cast<Interface*>(this);
+    return true;
+  }
+
   std::atomic<uint32_t> refs_{1};
 };
 

@@ -4,18 +4,24 @@
 
 namespace zumbak::testing {
 
-std::string ClapModule::path() { return ZUMBAK_CLAP_MODULE_PATH; }
+std::string ClapModule::path() {
+  return ZUMBAK_CLAP_MODULE_PATH;
+}
 
-ClapModule::ClapModule() {
-  handle_ = dlopen(path().c_str(), RTLD_NOW | RTLD_LOCAL);
+ClapModule::ClapModule(const std::string& file) {
+  handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle_ == nullptr) return;
   entry_ = static_cast<const clap::PluginEntry*>(dlsym(handle_, clap::kEntrySymbol));
-  if (entry_ != nullptr) initialised_ = entry_->init(path().c_str());
+  if (entry_ != nullptr) initialised_ = entry_->init(file.c_str());
 }
 
 ClapModule::~ClapModule() {
   if (initialised_) entry_->deinit();
   if (handle_ != nullptr) dlclose(handle_);
+}
+
+void* ClapModule::symbol(const char* name) const {
+  return handle_ != nullptr ? dlsym(handle_, name) : nullptr;
 }
 
 const clap::PluginFactory* ClapModule::factory() const {

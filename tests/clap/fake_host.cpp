@@ -25,6 +25,10 @@ FakeHost::FakeHost() {
     if (std::strcmp(id, clap::kExtTimerSupport) == 0 && s.offer_timer_support) {
       return &s.timer_support_;
     }
+    if (std::strcmp(id, clap::kExtPosixFdSupport) == 0 && s.offer_posix_fd_support) {
+      return &s.posix_fd_support_;
+    }
+    if (std::strcmp(id, clap::kExtGui) == 0) return &s.gui_;
     return nullptr;
   };
   host_.request_restart = [](const clap::Host* h) { ++self(h).restart_requests; };
@@ -51,6 +55,30 @@ FakeHost::FakeHost() {
     ++self(h).timers_unregistered;
     return true;
   };
+  posix_fd_support_.register_fd = [](const clap::Host* h, int fd, clap::PosixFdFlags flags) {
+    FakeHost& s = self(h);
+    ++s.fds_registered;
+    return s.watched_fds.emplace(fd, flags).second;
+  };
+  posix_fd_support_.modify_fd = [](const clap::Host* h, int fd, clap::PosixFdFlags flags) {
+    const auto it = self(h).watched_fds.find(fd);
+    if (it == self(h).watched_fds.end()) return false;
+    it->second = flags;
+    return true;
+  };
+  posix_fd_support_.unregister_fd = [](const clap::Host* h, int fd) {
+    FakeHost& s = self(h);
+    ++s.fds_unregistered;
+    return s.watched_fds.erase(fd) == 1;
+  };
+  gui_.resize_hints_changed = [](const clap::Host*) {};
+  gui_.request_resize = [](const clap::Host* h, uint32_t width, uint32_t height) {
+    self(h).resize_requests.emplace_back(width, height);
+    return self(h).accept_resize;
+  };
+  gui_.request_show = [](const clap::Host*) { return false; };
+  gui_.request_hide = [](const clap::Host*) { return false; };
+  gui_.closed = [](const clap::Host*, bool) {};
 }
 
 }  // namespace zumbak::testing

@@ -1,6 +1,7 @@
 #pragma once
-// A host for one plug-in instance. It offers the log, thread-check and
-// timer-support extensions and records what the plug-in asks of it. Threads
+// A host for one plug-in instance. It offers the log, thread-check,
+// timer-support, posix-fd-support and gui extensions and records what the
+// plug-in asks of it. Threads
 // are simulated: the thread check answers from `role`, which the test sets to
 // say on which of the host's threads the next call is made. A test that runs
 // a real audio thread names it in `audio_thread`; calls from that thread are
@@ -8,11 +9,14 @@
 // touch `role`.
 
 #include <atomic>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "clap/abi/ext/gui.h"
 #include "clap/abi/ext/log.h"
+#include "clap/abi/ext/posix_fd_support.h"
 #include "clap/abi/ext/thread_check.h"
 #include "clap/abi/ext/timer_support.h"
 #include "clap/abi/host.h"
@@ -33,12 +37,18 @@ class FakeHost {
   std::atomic<std::thread::id> audio_thread{};
   bool offer_thread_check = true;
   bool offer_timer_support = true;
+  bool offer_posix_fd_support = true;
+  bool accept_resize = true;
   std::vector<std::string> extension_queries;
   std::vector<std::string> log_lines;
   int restart_requests = 0;
   int callback_requests = 0;
   int timers_registered = 0;
   int timers_unregistered = 0;
+  std::map<int, clap::PosixFdFlags> watched_fds;  // registered and not unregistered
+  int fds_registered = 0;
+  int fds_unregistered = 0;
+  std::vector<std::pair<uint32_t, uint32_t>> resize_requests;
 
  private:
   static FakeHost& self(const clap::Host* host);
@@ -47,6 +57,8 @@ class FakeHost {
   clap::HostLog log_;
   clap::HostThreadCheck thread_check_;
   clap::HostTimerSupport timer_support_;
+  clap::HostPosixFdSupport posix_fd_support_;
+  clap::HostGui gui_;
 };
 
 }  // namespace zumbak::testing

@@ -1,43 +1,34 @@
-// The gui and timer-support extensions as a host sees them without a
-// display: which windows the editor embeds into, its size and resize rules,
-// the host timer it holds while it exists, and the failure path when the
-// host has nothing to drive the web view with. The view itself is tested
-// under Xvfb in tests/editor_e2e.
+// The gui and timer-support extensions as a host sees them, over the
+// scripted view: which windows the editor embeds into, its size and resize
+// rules in the host's pixels at the host's scale, the width a restored state
+// gives it, the host timer it holds while it exists, and the failure paths:
+// no timer to drive the view, and no view to be had at all (no display),
+// also with the built Zumbak.clap. The real view is tested under Xvfb in
+// tests/editor_e2e.
 
 #include "clap/abi/ext/gui.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <string>
 #include <utility>
 
 #include "clap/abi/ext/timer_support.h"
-#include "hosted_plugin.h"
+#include "common/stderr_capture.h"
+#include "memory_streams.h"
+#include "scripted_plugin.h"
 
 namespace zumbak::testing {
 namespace {
 
-class ClapGui : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(plugin.init());
-    gui = static_cast<const clap::PluginGui*>(plugin.extension(clap::kExtGui));
-    ASSERT_NE(gui, nullptr);
-  }
-  const clap::Plugin* p() { return plugin.plugin(); }
+using Size = std::pair<uint32_t, uint32_t>;
 
-  std::pair<uint32_t, uint32_t> size() {
-    uint32_t width = 0;
-    uint32_t height = 0;
-    if (!gui->get_size(p(), &width, &height)) return {0, 0};
-    return {width, height};
-  }
+constexpr char kFailureLine[] = "[zumbak::editor] Zumbak webview failed to embed: ";
 
-  ClapModule module;
-  FakeHost host;
-  HostedPlugin plugin{module, host};
-  const clap::PluginGui* gui = nullptr;
-};
+class ClapGui : public ScriptedGui {};
 
 TEST_F(ClapGui, EmbedsIntoX11WindowsOnly) {
   EXPECT_NE(plugin.extension(clap::kExtTimerSupport), nullptr);
@@ -67,11 +58,12 @@ TEST_F(ClapGui, EmbedsIntoX11WindowsOnly) {
   ASSERT_TRUE(gui->create(p(), clap::kWindowApiX11, false));
   EXPECT_FALSE(gui->set_parent(p(), &cocoa));
   EXPECT_FALSE(gui->set_parent(p(), nullptr));
+  EXPECT_EQ(views->made, 0);
 }
 
 TEST_F(ClapGui, HoldsATimerFromCreateToDestroyAndOnlyOneEditor) {
   EXPECT_FALSE(gui->get_size(p(), nullptr, nullptr));
-  EXPECT_EQ(size(), std::make_pair(0u, 0u));  // no editor yet
+  EXPECT_EQ(size(), Size(0, 0));  // no editor yet
 
   host.role = ThreadRole::Audio;
   EXPECT_FALSE(gui->create(p(), clap::kWindowApiX11, false));
@@ -79,9 +71,7 @@ TEST_F(ClapGui, HoldsATimerFromCreateToDestroyAndOnlyOneEditor) {
   ASSERT_TRUE(gui->create(p(), clap::kWindowApiX11, false));
   EXPECT_FALSE(gui->create(p(), clap::kWindowApiX11, false));
   EXPECT_EQ(host.timers_registered, 1);
-  EXPECT_EQ(size(), std::make_pair(960u, 540u));
-  EXPECT_TRUE(gui->set_scale(p(), 2.0));
-  EXPECT_EQ(size(), std::make_pair(960u, 540u));
+  EXPECT_EQ(size(), Size(960, 540));
   EXPECT_TRUE(gui->can_resize(p()));
   clap::GuiResizeHints hints{};
   ASSERT_TRUE(gui->get_resize_hints(p(), &hints));
@@ -98,76 +88,213 @@ TEST_F(ClapGui, HoldsATimerFromCreateToDestroyAndOnlyOneEditor) {
   EXPECT_EQ(host.timers_registered, 2);
 }
 
-TEST(ClapGuiInstance, DestroyedWithTheEditorOpenLetsGoOfTheTimer) {
-  ClapModule module;
-  FakeHost host;
-  {
-    HostedPlugin plugin(module, host);
-    ASSERT_TRUE(plugin.init());
-    const auto* gui = static_cast<const clap::PluginGui*>(plugin.extension(clap::kExtGui));
-    ASSERT_TRUE(gui->create(plugin.plugin(), clap::kWindowApiX11, false));
-  }
-  EXPECT_EQ(host.timers_registered, 1);
-  EXPECT_EQ(host.timers_unregistered, 1);
-}
-
-TEST_F(ClapGui, AdjustsSizesTo16By9Within640To1920) {
+TEST_F(ClapGui, AdjustsSizesTo16By9Within640To1920PointsAtTheHostsScale) {
   ASSERT_TRUE(gui->create(p(), clap::kWindowApiX11, false));
   struct Case {
+    double scale;
     uint32_t width, height, adjusted_width, adjusted_height;
   };
   const Case cases[] = {
-      {960, 540, 960, 540},
-      {1000, 1000, 1000, 562},
-      {1280, 540, 961, 540},
-      {2000, 2000, 1920, 1080},
-      {100, 100, 640, 360},
-      {0, 0, 640, 360},
-      {UINT32_MAX, UINT32_MAX, 1920, 1080},
+      {1, 960, 540, 960, 540},
+      {1, 1000, 1000, 1000, 562},
+      {1, 1280, 540, 961, 540},
+      {1, 2000, 2000, 1920, 1080},
+      {1, 100, 100, 640, 360},
+      {1, 0, 0, 640, 360},
+      {1, UINT32_MAX, UINT32_MAX, 1920, 1080},
+      {2, 1920, 1080, 1920, 1080},
+      {2, 4000, 4000, 3840, 2160},  // 1920 points
+      {2, 100, 100, 1280, 720},     // 640 points
+      {2, 2000, 1000, 1780, 1000},  // 890 x 500 points
+      {2, 1921, 5000, 1920, 1080},
+      {1.5, 1440, 810, 1440, 810},
+      {1.5, 1000, 1000, 999, 561},    // 666 x 374 points: 999 x 561 pixels
+      {1.25, 1001, 1001, 1001, 563},  // 801 x 450 points
+      {0.5, 641, 641, 641, 361},      // 1282 x 721 points
+      {0.5, 100, 100, 320, 180},
   };
   for (const Case& c : cases) {
+    ASSERT_TRUE(gui->set_scale(p(), c.scale));
     uint32_t width = c.width;
     uint32_t height = c.height;
     ASSERT_TRUE(gui->adjust_size(p(), &width, &height));
-    EXPECT_EQ(std::make_pair(width, height), std::make_pair(c.adjusted_width, c.adjusted_height))
-        << c.width << " x " << c.height;
+    EXPECT_EQ(Size(width, height), Size(c.adjusted_width, c.adjusted_height))
+        << c.width << " x " << c.height << " at " << c.scale;
     // An adjusted size needs no more adjusting.
     uint32_t again_width = width;
     uint32_t again_height = height;
     gui->adjust_size(p(), &again_width, &again_height);
-    EXPECT_EQ(std::make_pair(again_width, again_height), std::make_pair(width, height));
+    EXPECT_EQ(Size(again_width, again_height), Size(width, height)) << c.scale;
   }
+}
 
-  // The host's size becomes the editor width, kept with the project.
+TEST_F(ClapGui, ASizeTheHostSetsBecomesTheEditorWidthKeptWithTheProject) {
+  ASSERT_TRUE(open());
   ASSERT_TRUE(gui->set_size(p(), 1280, 720));
-  EXPECT_EQ(size(), std::make_pair(1280u, 720u));
-  const std::vector<unsigned char> saved = plugin.save();
+  EXPECT_EQ(size(), Size(1280, 720));
+  ASSERT_FALSE(views->resizes.empty());
+  EXPECT_EQ(views->resizes.back().width, 1280u);
+  std::vector<unsigned char> saved = plugin.save();
   EXPECT_NE(std::string(saved.begin(), saved.end()).find(R"("editor-width":"1280")"),
+            std::string::npos);
+
+  // At scale 2 the host's pixels are twice the points.
+  ASSERT_TRUE(gui->set_scale(p(), 2.0));
+  EXPECT_EQ(size(), Size(2560, 1440));
+  ASSERT_TRUE(gui->set_size(p(), 1600, 900));
+  EXPECT_EQ(size(), Size(1600, 900));
+  EXPECT_EQ(views->resizes.back().width, 800u);
+  EXPECT_EQ(views->resizes.back().height, 450u);
+  saved = plugin.save();
+  EXPECT_NE(std::string(saved.begin(), saved.end()).find(R"("editor-width":"800")"),
             std::string::npos);
 }
 
-TEST(ClapGuiWithoutTimer, GivesAnEmptyEditorAndOneFailureLine) {
+TEST_F(ClapGui, TheHostsScaleSizesTheEditorInPixelsAndReachesTheView) {
+  ASSERT_TRUE(gui->create(p(), clap::kWindowApiX11, false));
+  for (const double refused : {0.0, -1.0, std::numeric_limits<double>::quiet_NaN(),
+                               std::numeric_limits<double>::infinity()}) {
+    EXPECT_FALSE(gui->set_scale(p(), refused)) << refused;
+  }
+  EXPECT_EQ(size(), Size(960, 540));
+
+  const struct {
+    double scale;
+    uint32_t stored_width;
+    Size pixels;
+  } cases[] = {
+      {2, 960, {1920, 1080}},  {1, 960, {960, 540}},    {1.5, 960, {1440, 810}},
+      {1.25, 641, {801, 450}}, {2, 1921, {3840, 2160}}, {0.75, 1000, {750, 422}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(gui->set_scale(p(), c.scale));
+    ASSERT_TRUE(plugin.load(framed(R"({"version":"0.1.0","params":{},"fields":{"editor-width":")" +
+                                   std::to_string(c.stored_width) + R"("}})")));
+    EXPECT_EQ(size(), c.pixels) << c.scale << " " << c.stored_width;
+  }
+
+  // The view opens with the scale the host set last, and hears of changes.
+  ASSERT_TRUE(gui->set_scale(p(), 2.0));
+  ASSERT_TRUE(set_parent(7));
+  EXPECT_EQ(views->parent.scale, 2.0);
+  EXPECT_EQ(views->bounds.width, 1000u);  // points
+  ASSERT_TRUE(gui->set_scale(p(), 1.5));
+  EXPECT_EQ(views->scales, std::vector<double>{1.5});
+}
+
+TEST_F(ClapGui, WithoutAScaleTheViewIsToldNone) {
+  ASSERT_TRUE(open());
+  EXPECT_EQ(views->parent.scale, 0.0);
+  EXPECT_EQ(size(), Size(960, 540));
+}
+
+// A restored width may be anything; the editor reports and opens within
+// 640..1920 points, and the stored value goes on round-tripping as it was.
+TEST_F(ClapGui, ARestoredWidthIsHeldWithinThePanelsWidths) {
+  const struct {
+    const char* stored;
+    Size size;
+  } cases[] = {
+      {"0", {640, 360}},      {"100", {640, 360}},      {"639", {640, 360}},
+      {"1921", {1920, 1080}}, {"100000", {1920, 1080}}, {"4294967295", {1920, 1080}},
+  };
+  for (const auto& c : cases) {
+    const std::string field = std::string(R"("editor-width":")") + c.stored + '"';
+    ASSERT_TRUE(plugin.load(framed(R"({"version":"0.1.0","params":{},"fields":{)" + field + "}}")))
+        << c.stored;
+    ASSERT_TRUE(open()) << c.stored;
+    EXPECT_EQ(size(), c.size) << c.stored;
+    EXPECT_EQ(Size(views->bounds.width, views->bounds.height), c.size) << c.stored;
+    // A host that sets the size it was told changes nothing.
+    ASSERT_TRUE(gui->set_size(p(), c.size.first, c.size.second));
+    gui->destroy(p());
+    const std::vector<unsigned char> saved = plugin.save();
+    EXPECT_NE(std::string(saved.begin(), saved.end()).find(field), std::string::npos) << c.stored;
+  }
+}
+
+TEST_F(ClapGui, WithoutATimerTheHostGetsAnEmptyEditorAndOneFailureLine) {
+  FakeHost bare;
+  bare.offer_timer_support = false;
+  HostedPlugin other(module, bare);
+  ASSERT_TRUE(other.init());
+  const auto* bare_gui = static_cast<const clap::PluginGui*>(other.extension(clap::kExtGui));
+  const clap::Window window{clap::kWindowApiX11, {.x11 = 1}};
+  ASSERT_TRUE(bare_gui->create(other.plugin(), clap::kWindowApiX11, false));
+  EXPECT_TRUE(bare_gui->set_parent(other.plugin(), &window));
+  EXPECT_TRUE(bare_gui->show(other.plugin()));
+  ASSERT_EQ(bare.log_lines.size(), 1u);
+  EXPECT_EQ(bare.log_lines[0],
+            std::string(kFailureLine) + "the host offers no timer to drive the web view");
+  uint32_t width = 0;
+  uint32_t height = 0;
+  ASSERT_TRUE(bare_gui->get_size(other.plugin(), &width, &height));
+  EXPECT_EQ(Size(width, height), Size(960, 540));
+  EXPECT_TRUE(bare_gui->hide(other.plugin()));
+  bare_gui->destroy(other.plugin());
+  EXPECT_EQ(bare.log_lines.size(), 1u);
+  EXPECT_EQ(views->made, 0);
+}
+
+TEST_F(ClapGui, WhereNoViewCanOpenCreateIsRefusedWithOneFailureLine) {
+  views->obstacle = "no X11 display (DISPLAY is not set)";
+  EXPECT_FALSE(gui->create(p(), clap::kWindowApiX11, false));
+  ASSERT_EQ(host.log_lines.size(), 1u);
+  EXPECT_EQ(host.log_lines[0], std::string(kFailureLine) + "no X11 display (DISPLAY is not set)");
+  // Nothing was made that a host which ignores the refusal could use.
+  EXPECT_EQ(host.timers_registered, 0);
+  EXPECT_EQ(size(), Size(0, 0));
+  const clap::Window window{clap::kWindowApiX11, {.x11 = 1}};
+  EXPECT_FALSE(gui->set_parent(p(), &window));
+  EXPECT_FALSE(gui->show(p()));
+  gui->destroy(p());
+  EXPECT_EQ(views->made, 0);
+  EXPECT_EQ(host.log_lines.size(), 1u);
+
+  // Once a view can be had, the next create works.
+  views->obstacle.clear();
+  EXPECT_TRUE(open());
+  EXPECT_EQ(views->made, 1);
+}
+
+TEST(ClapGuiInstance, DestroyedWithTheEditorOpenLetsGoOfTimerDescriptorAndView) {
+  ClapModule module(scripted_module_path());
+  FakeHost host;
+  ScriptedViews* views =
+      reinterpret_cast<ScriptedViewsFunction>(module.symbol(kScriptedViewsSymbol))();
+  *views = ScriptedViews{};
+  {
+    HostedPlugin plugin(module, host);
+    ASSERT_TRUE(plugin.init());
+    const auto* gui = static_cast<const clap::PluginGui*>(plugin.extension(clap::kExtGui));
+    const clap::Window window{clap::kWindowApiX11, {.x11 = 1}};
+    ASSERT_TRUE(gui->create(plugin.plugin(), clap::kWindowApiX11, false));
+    ASSERT_TRUE(gui->set_parent(plugin.plugin(), &window));
+    EXPECT_EQ(host.watched_fds.size(), 1u);
+  }
+  EXPECT_EQ(host.timers_registered, 1);
+  EXPECT_EQ(host.timers_unregistered, 1);
+  EXPECT_TRUE(host.watched_fds.empty());
+  EXPECT_EQ(views->released, 1);
+}
+
+// The built module, as CI runs it: no display, so no editor.
+TEST(ClapGuiWithoutDisplay, CreateIsRefusedWithOneFailureLine) {
+  unsetenv("DISPLAY");
   ClapModule module;
   FakeHost host;
-  host.offer_timer_support = false;
   HostedPlugin plugin(module, host);
   ASSERT_TRUE(plugin.init());
   const auto* gui = static_cast<const clap::PluginGui*>(plugin.extension(clap::kExtGui));
-  ASSERT_TRUE(gui->create(plugin.plugin(), clap::kWindowApiX11, false));
-  const clap::Window window{clap::kWindowApiX11, {.x11 = 1}};
-  EXPECT_TRUE(gui->set_parent(plugin.plugin(), &window));
-  EXPECT_TRUE(gui->show(plugin.plugin()));
+  ASSERT_NE(gui, nullptr);
+  EXPECT_TRUE(gui->is_api_supported(plugin.plugin(), clap::kWindowApiX11, false));
+  EXPECT_FALSE(gui->create(plugin.plugin(), clap::kWindowApiX11, false));
   ASSERT_EQ(host.log_lines.size(), 1u);
-  EXPECT_EQ(host.log_lines[0],
-            "[zumbak::editor] Zumbak webview failed to embed: the host offers no timer to drive "
-            "the web view");
+  EXPECT_EQ(host.log_lines[0].rfind(kFailureLine, 0), 0u) << host.log_lines[0];
+  EXPECT_EQ(host.timers_registered, 0);
   uint32_t width = 0;
   uint32_t height = 0;
-  ASSERT_TRUE(gui->get_size(plugin.plugin(), &width, &height));
-  EXPECT_EQ(std::make_pair(width, height), std::make_pair(960u, 540u));
-  EXPECT_TRUE(gui->hide(plugin.plugin()));
-  gui->destroy(plugin.plugin());
-  EXPECT_EQ(host.log_lines.size(), 1u);
+  EXPECT_FALSE(gui->get_size(plugin.plugin(), &width, &height));
 }
 
 }  // namespace

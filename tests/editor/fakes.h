@@ -53,7 +53,11 @@ struct ViewEvents {
   int made = 0;
   int released = 0;
   int pumps = 0;
+  ParentWindow parent;  // the last view's
   std::vector<ViewBounds> resizes;
+  std::vector<double> scales;
+  std::vector<bool> visibility;
+  int pump_fd = -1;               // what the views answer for their descriptor
   FakeWebView* live = nullptr;    // the view not yet released, if any
   std::function<void()> on_pump;  // run inside pump(), as the page's messages are
 };
@@ -71,6 +75,9 @@ class FakeWebView final : public WebView {
     if (events_->live == this) events_->live = nullptr;
   }
   void resize(ViewBounds bounds) override { events_->resizes.push_back(bounds); }
+  void set_scale(double scale) override { events_->scales.push_back(scale); }
+  void set_visible(bool visible) override { events_->visibility.push_back(visible); }
+  int pump_fd() const override { return events_->pump_fd; }
   void pump() override {
     ++events_->pumps;
     if (events_->on_pump) events_->on_pump();
@@ -84,8 +91,9 @@ class FakeWebView final : public WebView {
 
 // A view factory that makes fake views, or fails with `failure` when set.
 inline auto fake_view_factory(std::shared_ptr<ViewEvents> events, std::string failure = {}) {
-  return [events, failure](ParentWindow, WebViewSettings settings) -> WebViewResult {
+  return [events, failure](ParentWindow parent, WebViewSettings settings) -> WebViewResult {
     if (!failure.empty()) return failure;
+    events->parent = parent;
     return std::make_unique<FakeWebView>(events, std::move(settings));
   };
 }

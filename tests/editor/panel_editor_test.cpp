@@ -45,28 +45,38 @@ class PanelEditorTest : public ::testing::Test {
   }
 };
 
-TEST_F(PanelEditorTest, SizeIsTheWidthAndNineSixteenthsOfIt) {
+TEST_F(PanelEditorTest, SizeIsTheWidthHeldWithin640To1920AndNineSixteenthsOfIt) {
   EXPECT_EQ(editor.editor_size().width, 960u);  // a fresh plug-in
   EXPECT_EQ(editor.editor_size().height, 540u);
   const struct {
-    uint32_t width, height;
+    uint32_t stored, width, height;
   } cases[] = {
-      {1000, 562},
-      {641, 360},
-      {100, 56},
-      {0, 0},
-      {1, 0},
-      {16, 9},
-      // A restored width is not clamped, and no width overflows the height.
-      {477218589, 268435456},
-      {4294967295u, 2415919103u},
+      {1000, 1000, 562},
+      {641, 641, 360},
+      {640, 640, 360},
+      {1920, 1920, 1080},
+      // A restored width may be anything; the editor is held to the panel's
+      // widths and the stored value stays as it was.
+      {100, 640, 360},
+      {0, 640, 360},
+      {639, 640, 360},
+      {1921, 1920, 1080},
+      {477218589, 1920, 1080},
+      {4294967295u, 1920, 1080},
   };
   for (const auto& c : cases) {
-    params->editor_width().store(c.width);
-    EXPECT_EQ(editor.editor_size().width, c.width);
-    EXPECT_EQ(editor.editor_size().height, c.height) << c.width;
+    params->editor_width().store(c.stored);
+    EXPECT_EQ(editor.editor_size().width, c.width) << c.stored;
+    EXPECT_EQ(editor.editor_size().height, c.height) << c.stored;
     EXPECT_TRUE(editor.scale_factor_changed(2.0));
-    EXPECT_EQ(editor.editor_size().height, c.height) << c.width;
+    EXPECT_EQ(editor.editor_size().height, c.height) << c.stored;
+    EXPECT_EQ(params->editor_width().load(), c.stored);
+
+    // The view opens at the size reported.
+    EditorHandle handle = open();
+    ASSERT_NE(events->live, nullptr);
+    EXPECT_EQ(events->live->settings.bounds.width, c.width) << c.stored;
+    EXPECT_EQ(events->live->settings.bounds.height, c.height) << c.stored;
   }
 }
 
@@ -188,6 +198,18 @@ TEST_F(PanelEditorTest, AFailedEmbeddingLogsOneLineAndStillGivesAHandle) {
     EXPECT_EQ(context.use_count(), 1) << c.reason;
   }
   EXPECT_EQ(events->made, 0);
+}
+
+// This test binary has no platform view: asked first, the editor says so
+// in its one line, as it would where there is no display.
+TEST_F(PanelEditorTest, CanOpenSaysNoWithTheOneFailureLineWhereNoViewCanBeMade) {
+  EXPECT_FALSE(editor.can_open(ParentWindow::Kind::X11, log));
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(log.lines[0].level, LogLevel::Error);
+  EXPECT_EQ(log.lines[0].target, "zumbak::editor");
+  EXPECT_EQ(log.lines[0].text,
+            "Zumbak webview failed to embed: " + child_view_obstacle(ParentWindow::Kind::X11));
+  EXPECT_FALSE(child_view_obstacle(ParentWindow::Kind::X11).empty());
 }
 
 TEST_F(PanelEditorTest, AHostThatClosesTheEditorFromInsideThePumpDoesNotLoseTheView) {

@@ -37,6 +37,18 @@ class IPlugView : public FUnknown {
   virtual tresult checkSizeConstraint(ViewRect* rect) = 0;
 };
 
+// Offered by a view (queryInterface) that takes the host's scale: device
+// pixels per logical point. Called before or after attached(); a view that
+// answers kResultTrue sizes itself in pixels of that scale and asks the
+// frame to resize.
+class IPlugViewContentScaleSupport : public FUnknown {
+ public:
+  static constexpr Uid iid = Uid::of(0x65ED9690, 0x8AC44525, 0x8AADEF7A, 0x72EA703F);
+
+  using ScaleFactor = float;
+  virtual tresult setContentScaleFactor(ScaleFactor factor) = 0;
+};
+
 class IPlugFrame : public FUnknown {
  public:
   static constexpr Uid iid = Uid::of(0x367FAF01, 0xAFA94693, 0x8D4DA2A0, 0xED0882A3);
@@ -47,6 +59,7 @@ class IPlugFrame : public FUnknown {
 using FileDescriptor = int;
 using TimerInterval = uint64_t;  // milliseconds
 
+// Called by the run loop while a registered descriptor is ready to read.
 class IEventHandler : public FUnknown {
  public:
   static constexpr Uid iid = Uid::of(0x561E65C9, 0x13A0496F, 0x813A2C35, 0x654D7983);
@@ -61,7 +74,8 @@ class ITimerHandler : public FUnknown {
   virtual void onTimer() = 0;
 };
 
-// Offered by the host's IPlugFrame (queryInterface) on Linux.
+// Offered by the host's IPlugFrame (queryInterface) on Linux. One handler
+// may watch several descriptors; unregisterEventHandler ends them all.
 class IRunLoop : public FUnknown {
  public:
   static constexpr Uid iid = Uid::of(0x18C35366, 0x97764F1A, 0x9C5B8385, 0x7A871389);

@@ -1,12 +1,15 @@
 // The VST3 editor view over a fake web view, driven as a host drives it: a
-// frame with a run loop whose timer pumps the view, the panel's commands
-// arriving inside that pump, and the plug-in's gesture path through a
-// recording IComponentHandler.
+// frame with a run loop whose timer and descriptor handler pump the view on
+// whatever thread, the panel's commands arriving inside that pump, sizes in
+// pixels of the host's scale, the refusal where no view can be opened, and
+// the plug-in's gesture path through a recording IComponentHandler.
 
 #include "vst3/editor_plug_view.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <future>
 #include <limits>
 #include <memory>
 #include <string>
@@ -15,6 +18,7 @@
 
 #include "editor/fakes.h"
 #include "fake_frame.h"
+#include "view_platform.h"
 #include "vst3/editor_gestures.h"
 
 namespace zumbak::testing {
@@ -71,6 +75,7 @@ class EditorPlugViewTest : public ::testing::Test {
  protected:
   ~EditorPlugViewTest() override {
     if (view != nullptr) view->release();
+    view_obstacle.clear();
   }
 
   IPlugView* make_view(std::string failure = {}) {
@@ -93,6 +98,15 @@ class EditorPlugViewTest : public ::testing::Test {
     ViewRect r{-1, -1, -1, -1};
     EXPECT_EQ(view->getSize(&r), kResultOk);
     return r;
+  }
+
+  tresult set_scale(float factor) {
+    void* out = nullptr;
+    EXPECT_EQ(view->queryInterface(IPlugViewContentScaleSupport::iid.data(), &out), kResultOk);
+    auto* scaling = static_cast<IPlugViewContentScaleSupport*>(out);
+    const tresult result = scaling->setContentScaleFactor(factor);
+    scaling->release();
+    return result;
   }
 
   void* const kParent = reinterpret_cast<void*>(uintptr_t{0x2a00007});
@@ -148,6 +162,10 @@ TEST_F(EditorPlugViewTest, AnswersOnlyItsOwnInterfaces) {
   EXPECT_EQ(out, view);
   EXPECT_EQ(view->queryInterface(FUnknown::iid.data(), &out), kResultOk);
   EXPECT_EQ(out, view);
+  EXPECT_EQ(view->queryInterface(IPlugViewContentScaleSupport::iid.data(), &out), kResultOk);
+  EXPECT_EQ(out, static_cast<IPlugViewContentScaleSupport*>(static_cast<EditorPlugView*>(view)));
+  // Every interface counts into the one object.
+  EXPECT_EQ(static_cast<FUnknown*>(out)->release(), 3u);
   EXPECT_EQ(view->queryInterface(IPlugFrame::iid.data(), &out), kNoInterface);
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(view->queryInterface(IPlugView::iid.data(), nullptr), kInvalidArgument);
@@ -155,38 +173,58 @@ TEST_F(EditorPlugViewTest, AnswersOnlyItsOwnInterfaces) {
   EXPECT_EQ(view->release(), 1u);
 }
 
-TEST_F(EditorPlugViewTest, ReportsTheEditorWidthAndNineSixteenthsOfIt) {
+TEST_F(EditorPlugViewTest, ReportsTheEditorSizeInPixelsOfTheHostsScale) {
   const struct {
+    float scale;
     uint32_t width;
     ViewRect reported;
   } cases[] = {
-      {960, {0, 0, 960, 540}},
-      {1000, {0, 0, 1000, 562}},
-      {100, {0, 0, 100, 56}},                     // a restored width, not clamped
-      {4000000000u, {0, 0, kLargest, kLargest}},  // beyond what a host's rectangle holds
+      {1, 960, {0, 0, 960, 540}},      {1, 1000, {0, 0, 1000, 562}},
+      {2, 960, {0, 0, 1920, 1080}},    {2, 1920, {0, 0, 3840, 2160}},
+      {1.5f, 1000, {0, 0, 1500, 843}}, {1.25f, 641, {0, 0, 801, 450}},
+      {0.5f, 641, {0, 0, 321, 180}},   {2, 100, {0, 0, 1280, 720}},  // held within 640..1920
   };
   for (const auto& c : cases) {
+    ASSERT_EQ(set_scale(c.scale), kResultTrue);
     params->editor_width().store(c.width);
-    EXPECT_EQ(size(), c.reported) << c.width;
+    EXPECT_EQ(size(), c.reported) << c.scale << " " << c.width;
   }
   EXPECT_EQ(view->getSize(nullptr), kInvalidArgument);
+
+  // Not a scale: refused, and the last one holds.
+  for (const float refused : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(),
+                              std::numeric_limits<float>::infinity()}) {
+    EXPECT_EQ(set_scale(refused), kResultFalse) << refused;
+  }
+  EXPECT_EQ(size(), (ViewRect{0, 0, 1280, 720}));
 }
 
 TEST_F(EditorPlugViewTest, ConstrainsAHostsSizeToThePanelsWidthsAndProportions) {
   const struct {
+    float scale;
     ViewRect asked, constrained;
   } cases[] = {
-      {{0, 0, 800, 100}, {0, 0, 800, 450}},
-      {{0, 0, 1001, 9999}, {0, 0, 1001, 563}},
-      {{0, 0, 100, 100}, {0, 0, 640, 360}},
-      {{0, 0, 5000, 10}, {0, 0, 1920, 1080}},
-      {{0, 0, -20, -20}, {0, 0, 640, 360}},
-      {{30, 40, 830, 0}, {30, 40, 830, 490}},
-      {{kLargest - 10, 0, kLargest, 0}, {kLargest - 10, 0, kLargest, 360}},
+      {1, {0, 0, 800, 100}, {0, 0, 800, 450}},
+      {1, {0, 0, 1001, 9999}, {0, 0, 1001, 563}},
+      {1, {0, 0, 100, 100}, {0, 0, 640, 360}},
+      {1, {0, 0, 5000, 10}, {0, 0, 1920, 1080}},
+      {1, {0, 0, -20, -20}, {0, 0, 640, 360}},
+      {1, {30, 40, 830, 0}, {30, 40, 830, 490}},
+      {1, {kLargest - 10, 0, kLargest, 0}, {kLargest - 10, 0, kLargest, 360}},
+      {2, {0, 0, 1600, 0}, {0, 0, 1600, 900}},
+      {2, {0, 0, 1601, 0}, {0, 0, 1600, 900}},
+      {2, {0, 0, 100, 0}, {0, 0, 1280, 720}},
+      {2, {0, 0, 5000, 0}, {0, 0, 3840, 2160}},
+      {1.5f, {0, 0, 1000, 0}, {0, 0, 999, 561}},
   };
   for (auto c : cases) {
+    ASSERT_EQ(set_scale(c.scale), kResultTrue);
     EXPECT_EQ(view->checkSizeConstraint(&c.asked), kResultTrue);
-    EXPECT_EQ(c.asked, c.constrained);
+    EXPECT_EQ(c.asked, c.constrained) << c.scale;
+    // A constrained size needs no more constraining.
+    ViewRect again = c.asked;
+    view->checkSizeConstraint(&again);
+    EXPECT_EQ(again, c.asked) << c.scale;
   }
   EXPECT_EQ(view->checkSizeConstraint(nullptr), kInvalidArgument);
 }
@@ -219,14 +257,93 @@ TEST_F(EditorPlugViewTest, TheHostsTimerPumpsTheOpenViewUntilItIsRemoved) {
   EXPECT_EQ(frame.run_loop.timers.size(), 1u);
 }
 
-TEST_F(EditorPlugViewTest, ATickOnAnotherThreadIsSkipped) {
+TEST_F(EditorPlugViewTest, ATickOnAnyThreadPumps) {
   view->setFrame(&frame);
   ASSERT_EQ(attach(), kResultOk);
   std::thread engine([this] { frame.run_loop.tick(); });
   engine.join();
-  EXPECT_EQ(events->pumps, 0);
+  EXPECT_EQ(events->pumps, 1);
+  frame.run_loop.tick();
+  EXPECT_EQ(events->pumps, 2);
+}
+
+// A host whose run loop calls on its engine thread while its main thread
+// closes the view: the view goes only once that pump has returned.
+TEST_F(EditorPlugViewTest, RemovalWaitsForAPumpInProgressOnAnotherThread) {
+  view->setFrame(&frame);
+  ASSERT_EQ(attach(), kResultOk);
+  std::promise<void> pumping;
+  std::promise<void> removing;
+  std::atomic<bool> pump_done{false};
+  events->on_pump = [&] {
+    pumping.set_value();
+    removing.get_future().wait();
+    // Time for a removal that does not wait to get under way.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    pump_done = true;
+  };
+  std::thread engine([this] { frame.run_loop.tick(); });
+  pumping.get_future().wait();
+  removing.set_value();
+  EXPECT_EQ(view->removed(), kResultOk);
+  EXPECT_TRUE(pump_done);
+  EXPECT_EQ(events->released, 1);
+  engine.join();
+  EXPECT_EQ(events->pumps, 1);
+}
+
+TEST_F(EditorPlugViewTest, TheViewsDescriptorPumpsItWhileItIsOpen) {
+  events->pump_fd = 42;
+  view->setFrame(&frame);
+  ASSERT_EQ(attach(), kResultOk);
+  ASSERT_EQ(frame.run_loop.fds.size(), 1u);
+  ASSERT_EQ(frame.run_loop.fds.count(42), 1u);
+  EXPECT_EQ(frame.run_loop.timers.size(), 1u);  // the timer pumps as well
+
+  post_from_page("size 800");  // by the timer
+  events->on_pump = [this] { events->live->settings.message_handler("size 1000"); };
+  frame.run_loop.ready(42);
+  std::thread engine([this] { frame.run_loop.ready(42); });
+  engine.join();
+  EXPECT_EQ(events->pumps, 3);
+  EXPECT_EQ(params->editor_width().load(), 1000u);
+  events->on_pump = nullptr;
+
+  // A host that keeps the handler and calls it once more after removal.
+  IEventHandler* late = frame.run_loop.fds[42];
+  late->addRef();
+  EXPECT_EQ(view->removed(), kResultOk);
+  EXPECT_TRUE(frame.run_loop.fds.empty());
+  EXPECT_EQ(frame.run_loop.fd_handlers_unregistered, 1);
+  late->onFDIsSet(42);
+  EXPECT_EQ(events->pumps, 3);
+  late->release();
+  EXPECT_EQ(frame.run_loop.refs, 1u);
+}
+
+TEST_F(EditorPlugViewTest, ADescriptorTheViewGivesUpIsNoLongerWatched) {
+  events->pump_fd = 42;
+  view->setFrame(&frame);
+  ASSERT_EQ(attach(), kResultOk);
+  events->on_pump = [this] { events->pump_fd = -1; };  // as a view that stopped working
+  frame.run_loop.ready(42);
+  EXPECT_TRUE(frame.run_loop.fds.empty());
+  EXPECT_EQ(frame.run_loop.fd_handlers_unregistered, 1);
+  frame.run_loop.tick();
+  EXPECT_EQ(events->pumps, 2);
+}
+
+TEST_F(EditorPlugViewTest, ARunLoopWithoutDescriptorsStillPumpsByTimer) {
+  events->pump_fd = 42;
+  frame.run_loop.watches_fds = false;
+  view->setFrame(&frame);
+  ASSERT_EQ(attach(), kResultOk);
+  EXPECT_TRUE(frame.run_loop.fds.empty());
   frame.run_loop.tick();
   EXPECT_EQ(events->pumps, 1);
+  EXPECT_EQ(view->removed(), kResultOk);
+  EXPECT_EQ(frame.run_loop.fd_handlers_unregistered, 0);  // nothing was watched
+  EXPECT_EQ(frame.run_loop.refs, 1u);
 }
 
 TEST_F(EditorPlugViewTest, ReleasingAViewThatWasNeverRemovedClosesEverything) {
@@ -289,28 +406,88 @@ TEST_F(EditorPlugViewTest, AWindowTheHostResizesBecomesTheEditorWidth) {
   ASSERT_EQ(attach(), kResultOk);
   params->editor_width().store(100);  // as a restored state may hold
   const struct {
+    float scale;
     ViewRect given;
     uint32_t width_after;
+    ViewBounds view_points;
   } cases[] = {
-      {{0, 0, 100, 56}, 100},      // the reported size: the width stays unclamped
-      {{0, 0, 1200, 675}, 1200},   // a size the host chose
-      {{5, 5, 3005, 1692}, 1920},  // beyond what the panel allows
-      {{0, 0, 0, 0}, 1920},        // no size at all: nothing changes
+      // The reported size: the stored width stays as it was.
+      {1, {0, 0, 640, 360}, 100, {640, 360}},
+      {1, {0, 0, 1200, 675}, 1200, {1200, 675}},    // a size the host chose
+      {1, {5, 5, 3005, 1692}, 1920, {3000, 1687}},  // beyond what the panel allows
+      {1, {0, 0, 0, 0}, 1920, {}},                  // no size at all: nothing changes
+      {2, {0, 0, 2560, 1440}, 1280, {1280, 720}},   // pixels at scale 2
+      {2, {0, 0, 2560, 1441}, 1280, {1280, 721}},
+      {1.5f, {0, 0, 1501, 844}, 1000, {1001, 563}},
   };
-  for (auto c : cases) {
+  for (const auto& c : cases) {
+    ASSERT_EQ(set_scale(c.scale), kResultTrue);
     events->resizes.clear();
-    EXPECT_EQ(view->onSize(&c.given), kResultOk);
-    EXPECT_EQ(params->editor_width().load(), c.width_after);
-    if (c.given.right > c.given.left) {
+    ViewRect given = c.given;
+    EXPECT_EQ(view->onSize(&given), kResultOk);
+    EXPECT_EQ(params->editor_width().load(), c.width_after) << c.scale;
+    if (c.view_points.width > 0) {
       // The web view fills whatever window the host made.
       ASSERT_EQ(events->resizes.size(), 1u);
-      EXPECT_EQ(events->resizes[0].width, static_cast<uint32_t>(c.given.right - c.given.left));
-      EXPECT_EQ(events->resizes[0].height, static_cast<uint32_t>(c.given.bottom - c.given.top));
+      EXPECT_EQ(events->resizes[0].width, c.view_points.width) << c.scale;
+      EXPECT_EQ(events->resizes[0].height, c.view_points.height) << c.scale;
     } else {
       EXPECT_TRUE(events->resizes.empty());
     }
   }
   EXPECT_EQ(view->onSize(nullptr), kInvalidArgument);
+}
+
+TEST_F(EditorPlugViewTest, TheHostsScaleReachesTheViewAndItsWindowInPixels) {
+  ASSERT_EQ(set_scale(2), kResultTrue);
+  view->setFrame(&frame);
+  ASSERT_EQ(attach(), kResultOk);
+  EXPECT_EQ(events->parent.scale, 2.0);
+  EXPECT_EQ(events->live->settings.bounds.width, 960u);  // points
+
+  // The panel asks for 800 points: the host hears 1600 x 900 pixels.
+  post_from_page("size 800");
+  ASSERT_EQ(frame.requests.size(), 1u);
+  EXPECT_EQ(frame.requests[0], (ViewRect{0, 0, 1600, 900}));
+  EXPECT_EQ(size(), (ViewRect{0, 0, 1600, 900}));
+  EXPECT_EQ(params->editor_width().load(), 800u);
+  ASSERT_FALSE(events->resizes.empty());
+  EXPECT_EQ(events->resizes.back().width, 800u);
+
+  // A new scale while open: the view hears it and the window's pixels
+  // follow; the same scale again asks for nothing.
+  ASSERT_EQ(set_scale(1.5f), kResultTrue);
+  EXPECT_EQ(events->scales, std::vector<double>{1.5});
+  ASSERT_EQ(frame.requests.size(), 2u);
+  EXPECT_EQ(frame.requests[1], (ViewRect{0, 0, 1200, 675}));
+  ASSERT_EQ(set_scale(1.5f), kResultTrue);
+  EXPECT_EQ(frame.requests.size(), 2u);
+  EXPECT_EQ(params->editor_width().load(), 800u);
+}
+
+TEST_F(EditorPlugViewTest, WithoutAScaleTheViewIsToldNone) {
+  ASSERT_EQ(attach(), kResultOk);
+  EXPECT_EQ(events->parent.scale, 0.0);
+  EXPECT_EQ(size(), (ViewRect{0, 0, 960, 540}));
+}
+
+TEST_F(EditorPlugViewTest, WhereNoViewCanOpenAttachedIsRefusedWithOneLine) {
+  view_obstacle = "no X11 display (DISPLAY is not set)";
+  view->setFrame(&frame);
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    EXPECT_EQ(attach(), kResultFalse);
+    ASSERT_EQ(log.lines.size(), static_cast<std::size_t>(attempt));
+    EXPECT_EQ(log.lines.back(),
+              "zumbak::editor Zumbak webview failed to embed: no X11 display (DISPLAY is not set)");
+  }
+  EXPECT_EQ(events->made, 0);
+  EXPECT_EQ(view->removed(), kResultFalse);  // nothing attached
+  EXPECT_EQ(frame.run_loop.refs, 1u);
+  EXPECT_TRUE(frame.run_loop.timers.empty());
+
+  view_obstacle.clear();
+  EXPECT_EQ(attach(), kResultOk);
+  EXPECT_EQ(events->made, 1);
 }
 
 TEST_F(EditorPlugViewTest, PanelGesturesReachTheComponentHandler) {

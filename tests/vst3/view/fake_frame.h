@@ -1,11 +1,13 @@
 #pragma once
 // A host's side of an editor view: the IPlugFrame it hands the view and the
-// IRunLoop that frame answers, recording what the view asks of them. Like a
+// IRunLoop that frame answers (timers and descriptor handlers), recording
+// what the view asks of them. Like a
 // host, an accepted resizeView gives the view its new size through onSize
 // before it returns. Both live on the test's stack; their counts show
 // whether the view gave back every reference it took.
 
 #include <cstdint>
+#include <map>
 #include <ostream>
 #include <vector>
 
@@ -27,11 +29,22 @@ class FakeRunLoop final : public Counted<vst3::IRunLoop> {
     *obj = nullptr;
     return vst3::kNoInterface;
   }
-  vst3::tresult registerEventHandler(vst3::IEventHandler*, vst3::FileDescriptor) override {
-    return vst3::kNotImplemented;
+  vst3::tresult registerEventHandler(vst3::IEventHandler* handler,
+                                     vst3::FileDescriptor fd) override {
+    if (!watches_fds) return vst3::kNotImplemented;
+    handler->addRef();
+    fds.emplace(fd, handler);
+    return vst3::kResultOk;
   }
-  vst3::tresult unregisterEventHandler(vst3::IEventHandler*) override {
-    return vst3::kNotImplemented;
+  vst3::tresult unregisterEventHandler(vst3::IEventHandler* handler) override {
+    if (!watches_fds) return vst3::kNotImplemented;
+    std::erase_if(fds, [&](const auto& watched) {
+      if (watched.second != handler) return false;
+      handler->release();
+      return true;
+    });
+    ++fd_handlers_unregistered;
+    return vst3::kResultOk;
   }
   vst3::tresult registerTimer(vst3::ITimerHandler* handler,
                               vst3::TimerInterval milliseconds) override {
@@ -50,10 +63,18 @@ class FakeRunLoop final : public Counted<vst3::IRunLoop> {
   void tick() {
     for (auto* timer : std::vector(timers)) timer->onTimer();
   }
+  // The descriptor is ready: its handler hears of it.
+  void ready(vst3::FileDescriptor fd) {
+    const auto watched = fds.find(fd);
+    if (watched != fds.end()) watched->second->onFDIsSet(fd);
+  }
 
   std::vector<vst3::ITimerHandler*> timers;  // registered and not yet unregistered
   std::vector<vst3::TimerInterval> intervals;
   int unregistered = 0;
+  bool watches_fds = true;
+  std::map<vst3::FileDescriptor, vst3::IEventHandler*> fds;  // registered, not unregistered
+  int fd_handlers_unregistered = 0;
 };
 
 class FakeFrame final : public Counted<vst3::IPlugFrame> {

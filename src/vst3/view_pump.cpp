@@ -1,0 +1,31 @@
+#include "vst3/view_pump.h"
+
+#include "vst3/editor_plug_view.h"
+
+namespace zumbak::vst3 {
+
+void ViewPump::onTimer() {
+  pump();
+}
+
+void ViewPump::onFDIsSet(FileDescriptor) {
+  pump();
+}
+
+void ViewPump::detach() {
+  const std::lock_guard lock(mutex_);
+  view_ = nullptr;
+}
+
+void ViewPump::pump() {
+  // The pump may close the view (and drop the view's reference to this
+  // handler) through a host callback; this call keeps its own.
+  addRef();
+  {
+    const std::lock_guard lock(mutex_);
+    if (view_ != nullptr) view_->pump();
+  }
+  release();
+}
+
+}  // namespace zumbak::vst3

@@ -1,0 +1,119 @@
+// The editor's pump as a CLAP host drives it, over the scripted view: the
+// view's descriptor watched through posix-fd-support from the opening to
+// the closing, a ready descriptor pumping the view at once (the page's texts
+// reach the plug-in and the host, in the host's pixels), the host timer
+// pumping it as well, and show and hide reaching the view.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <map>
+#include <string>
+#include <utility>
+
+#include "clap/abi/ext/posix_fd_support.h"
+#include "clap/abi/ext/timer_support.h"
+#include "scripted_plugin.h"
+
+namespace zumbak::testing {
+namespace {
+
+using Watched = std::map<int, clap::PosixFdFlags>;
+
+class ClapGuiPump : public ScriptedGui {
+ protected:
+  void SetUp() override {
+    ScriptedGui::SetUp();
+    fds =
+        static_cast<const clap::PluginPosixFdSupport*>(plugin.extension(clap::kExtPosixFdSupport));
+    ASSERT_NE(fds, nullptr);
+  }
+
+  // The page posts `text`; it waits in the descriptor until the next pump.
+  void post_from_page(const std::string& text) {
+    const std::string line = text + "\n";
+    ASSERT_EQ(write(views->page_end, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  }
+
+  const clap::PluginPosixFdSupport* fds = nullptr;
+};
+
+TEST_F(ClapGuiPump, TheViewsDescriptorIsWatchedWhileTheViewIsOpen) {
+  ASSERT_TRUE(gui->create(p(), clap::kWindowApiX11, false));
+  EXPECT_TRUE(host.watched_fds.empty());  // no view yet
+  ASSERT_TRUE(set_parent(1));
+  ASSERT_GE(views->pump_fd, 0);
+  EXPECT_EQ(host.watched_fds, (Watched{{views->pump_fd, clap::kPosixFdRead}}));
+
+  // A new parent window: a new view, whose descriptor replaces the old one.
+  ASSERT_TRUE(set_parent(2));
+  EXPECT_EQ(views->made, 2);
+  EXPECT_EQ(views->released, 1);
+  EXPECT_EQ(host.fds_registered, 2);
+  EXPECT_EQ(host.fds_unregistered, 1);
+  EXPECT_EQ(host.watched_fds, (Watched{{views->pump_fd, clap::kPosixFdRead}}));
+
+  gui->destroy(p());
+  EXPECT_EQ(views->released, 2);
+  EXPECT_EQ(host.fds_unregistered, 2);
+  EXPECT_TRUE(host.watched_fds.empty());
+}
+
+TEST_F(ClapGuiPump, AReadyDescriptorPumpsTheViewAtOnce) {
+  ASSERT_TRUE(gui->create(p(), clap::kWindowApiX11, false));
+  ASSERT_TRUE(gui->set_scale(p(), 2.0));
+  ASSERT_TRUE(set_parent(1));
+  post_from_page("size 800");
+
+  // Another descriptor, or a call off the main thread, pumps nothing.
+  fds->on_fd(p(), views->pump_fd + 100, clap::kPosixFdRead);
+  host.role = ThreadRole::Audio;
+  fds->on_fd(p(), views->pump_fd, clap::kPosixFdRead);
+  host.role = ThreadRole::Main;
+  EXPECT_EQ(views->pumps, 0);
+  EXPECT_TRUE(host.resize_requests.empty());
+
+  fds->on_fd(p(), views->pump_fd, clap::kPosixFdRead);
+  EXPECT_EQ(views->pumps, 1);
+  // The panel's 800 points are 1600 x 900 of the host's pixels.
+  EXPECT_EQ(host.resize_requests, (std::vector<std::pair<uint32_t, uint32_t>>{{1600, 900}}));
+  ASSERT_EQ(views->resizes.size(), 1u);
+  EXPECT_EQ(views->resizes[0].width, 800u);
+  EXPECT_EQ(views->resizes[0].height, 450u);
+  EXPECT_EQ(size(), std::make_pair(1600u, 900u));
+}
+
+TEST_F(ClapGuiPump, TheTimerPumpsWhereTheHostWatchesNoDescriptors) {
+  FakeHost bare;
+  bare.offer_posix_fd_support = false;
+  HostedPlugin other(module, bare);
+  ASSERT_TRUE(other.init());
+  const auto* timers =
+      static_cast<const clap::PluginTimerSupport*>(other.extension(clap::kExtTimerSupport));
+  const clap::Window window{clap::kWindowApiX11, {.x11 = 1}};
+  ASSERT_TRUE(gui->create(other.plugin(), clap::kWindowApiX11, false));
+  ASSERT_TRUE(gui->set_parent(other.plugin(), &window));
+  EXPECT_EQ(bare.fds_registered, 0);
+
+  post_from_page("size 1280");
+  timers->on_timer(other.plugin(), 99);  // not the editor's timer
+  EXPECT_EQ(views->pumps, 0);
+  timers->on_timer(other.plugin(), 1);
+  EXPECT_EQ(views->pumps, 1);
+  EXPECT_EQ(bare.resize_requests, (std::vector<std::pair<uint32_t, uint32_t>>{{1280, 720}}));
+
+  // With descriptors the timer goes on pumping too.
+  ASSERT_TRUE(open());
+  timers->on_timer(p(), 1);
+  EXPECT_EQ(views->pumps, 2);
+}
+
+TEST_F(ClapGuiPump, ShowAndHideReachTheView) {
+  ASSERT_TRUE(open());
+  EXPECT_TRUE(gui->hide(p()));
+  EXPECT_TRUE(gui->show(p()));
+  EXPECT_EQ(views->visibility, (std::vector<bool>{false, true}));
+}
+
+}  // namespace
+}  // namespace zumbak::testing
