@@ -21,11 +21,13 @@ namespace {
 
 using namespace zumbak::clap;
 
-const void* no_extension(const Host*, const char*) { return nullptr; }
+const void* no_extension(const Host*, const char*) {
+  return nullptr;
+}
 void ignore(const Host*) {}
 
-const Host kHost = {kVersion, nullptr, "startup", "Zumbak", "", "1", no_extension,
-                    ignore,   ignore,  ignore};
+const Host kHost = {kVersion, nullptr,      "startup", "Zumbak", "",
+                    "1",      no_extension, ignore,    ignore,   ignore};
 
 struct Instance {
   void* module = nullptr;
