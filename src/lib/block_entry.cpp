@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
-#include <utility>
 
+#include "lib/kit_controls.h"
 #include "lib/parameter_table.h"
 #include "lib/parameter_tempo.h"
 
@@ -19,41 +19,9 @@ constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 // A knob that an instrument does not have reads as 0.5.
 constexpr float kAbsentKnob = 0.5f;
 
-struct KnobSources {
-  std::size_t level, tone, decay, snappy, tuning;
-};
-
-// The parameter behind each knob of each instrument, in instrument order.
-constexpr std::array<KnobSources, kInstruments> kKnobSources = {{
-    {param_index("bd_level"), param_index("bd_tone"), param_index("bd_decay"), kNone, kNone},
-    {param_index("sd_level"), param_index("sd_tone"), kNone, param_index("sd_snappy"), kNone},
-    {param_index("lt_level"), kNone, kNone, kNone, param_index("lt_tuning")},
-    {param_index("mt_level"), kNone, kNone, kNone, param_index("mt_tuning")},
-    {param_index("ht_level"), kNone, kNone, kNone, param_index("ht_tuning")},
-    {param_index("rs_level"), kNone, kNone, kNone, kNone},
-    {param_index("cp_level"), kNone, kNone, kNone, kNone},
-    {param_index("cb_level"), kNone, kNone, kNone, kNone},
-    {param_index("cy_level"), param_index("cy_tone"), param_index("cy_decay"), kNone, kNone},
-    {param_index("oh_level"), kNone, param_index("oh_decay"), kNone, kNone},
-    {param_index("ch_level"), kNone, kNone, kNone, kNone},
-}};
-
-// The switch that selects each instrument's alternate sound.
-constexpr std::array<std::size_t, kInstruments> kAltSources = {
-    kNone,
-    kNone,
-    param_index("lt_alt"),
-    param_index("mt_alt"),
-    param_index("ht_alt"),
-    param_index("rs_alt"),
-    param_index("cp_alt"),
-    kNone,
-    kNone,
-    kNone,
-    kNone,
-};
-
-// The knob reads as a flat list: parameter, instrument, knob field.
+// The knob reads as a flat list: parameter, instrument, knob field; and
+// the switch behind each instrument's alternate sound. Both follow the
+// kit's controls.
 struct KnobRead {
   std::size_t param;
   std::size_t instrument;
@@ -62,26 +30,26 @@ struct KnobRead {
 
 constexpr std::size_t count_knob_reads() {
   std::size_t n = 0;
-  for (const KnobSources& k : kKnobSources) {
-    for (std::size_t p : {k.level, k.tone, k.decay, k.snappy, k.tuning}) n += p != kNone;
-  }
+  for (const KitControl& c : kKitControls) n += c.knob.has_value();
   return n;
 }
 
 constexpr auto kKnobReads = [] {
   std::array<KnobRead, count_knob_reads()> reads{};
   std::size_t n = 0;
-  for (std::size_t i = 0; i < kInstruments; ++i) {
-    const KnobSources& k = kKnobSources[i];
-    const std::pair<std::size_t, float VoiceKnobs::*> fields[] = {
-        {k.level, &VoiceKnobs::level},   {k.tone, &VoiceKnobs::tone},
-        {k.decay, &VoiceKnobs::decay},   {k.snappy, &VoiceKnobs::snappy},
-        {k.tuning, &VoiceKnobs::tuning}};
-    for (const auto& [param, field] : fields) {
-      if (param != kNone) reads[n++] = {param, i, field};
-    }
+  for (const KitControl& c : kKitControls) {
+    if (c.knob) reads[n++] = {*find_param(c.id), c.instrument, knob_info(*c.knob).field};
   }
   return reads;
+}();
+
+constexpr std::array<std::size_t, kInstruments> kAltSources = [] {
+  std::array<std::size_t, kInstruments> sources{};
+  for (std::size_t& s : sources) s = kNone;
+  for (const KitControl& c : kKitControls) {
+    if (!c.knob) sources[c.instrument] = *find_param(c.id);
+  }
+  return sources;
 }();
 
 // A snapshot before any parameter is read: every knob absent.

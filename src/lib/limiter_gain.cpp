@@ -1,9 +1,11 @@
 #include "lib/limiter_gain.h"
 
-#include <algorithm>
-#include <bit>
-#include <iterator>
+#include <cstring>
 #include <limits>
+
+#if defined(__GLIBC__)
+#include <gnu/libc-version.h>
+#endif
 
 #include "lib/limiter_math.h"
 
@@ -95,74 +97,22 @@ Runs runs_of(LimiterPath path) {
   return {gains_library, log10_library, exp10_library};
 }
 
-// Peaks at the edges of the reference's paths: the quiet mark, the
-// threshold, powers of two (where the logarithm's reduction gives exactly
-// 1), the largest float.
-constexpr float kEdgePeaks[] = {
-    0.89f, 0.8912509f, 0.8912510f, 1.0f, 1.0000001f, 2.0f, 10.0f, 1e30f, kFloatMax,
-};
-
-// Whether ours gives the same floats as theirs on the n inputs input(j).
-template <typename Input>
-bool same_floats(Run ours, Run theirs, uint32_t n, Input input) {
-  constexpr uint32_t kBatch = 256;
-  float in[kBatch];
-  float a[kBatch];
-  float b[kBatch];
-  for (uint32_t done = 0; done < n; done += kBatch) {
-    const uint32_t m = std::min(n - done, kBatch);
-    for (uint32_t j = 0; j < m; ++j) in[j] = input(done + j);
-    ours(in, a, m);
-    theirs(in, b, m);
-    for (uint32_t j = 0; j < m; ++j) {
-      if (std::bit_cast<uint32_t>(a[j]) != std::bit_cast<uint32_t>(b[j])) return false;
-    }
-  }
-  return true;
-}
-
-// Whether our runs give the library's floats on a probe: the edge peaks,
-// peaks evenly spread over the floats from the quiet mark to 16, a
-// geometric walk on to the largest float, and powers from -36.7 to 0.
-// Another library (a newer glibc's log10f is correctly rounded, for one)
-// differs on a good share of these; a slip in our copy may not, which the
-// tests catch on every float.
-bool agrees_with_library(const Runs& ours) {
-  constexpr uint32_t kEven = 3072;
-  constexpr uint32_t kWalk = 1024;
-  constexpr uint32_t kEdges = static_cast<uint32_t>(std::size(kEdgePeaks));
-  constexpr uint32_t kPeaks = kEdges + kEven + kWalk;
-  constexpr uint32_t kPowers = 2048;
-  const uint32_t from = std::bit_cast<uint32_t>(kLimiterQuiet);
-  const uint32_t even_step = (std::bit_cast<uint32_t>(16.0f) - from) / kEven;
-  const auto peak = [&](uint32_t j) {
-    if (j < kEdges) return kEdgePeaks[j];
-    j -= kEdges;
-    if (j < kEven) return std::bit_cast<float>(from + even_step * j);
-    const double t = (j - kEven) / (kWalk - 1.0);
-    return static_cast<float>(std::fmin(16.0 * std::pow(kFloatMax / 16.0, t), kFloatMax));
-  };
-  const auto power = [](uint32_t j) { return static_cast<float>(-36.7 * (j + 0.5) / kPowers); };
-  const Runs library = runs_of(LimiterPath::library);
-  return same_floats(ours.gains, library.gains, kPeaks, peak) &&
-         same_floats(ours.log10, library.log10, kPeaks, peak) &&
-         same_floats(ours.exp10, library.exp10, kPowers, power);
-}
-
-LimiterPath choose_path(KernelSet kernels) {
-  if (kernels == KernelSet::avx2 && agrees_with_library(runs_of(LimiterPath::fused)))
-    return LimiterPath::fused;
-  if (agrees_with_library(runs_of(LimiterPath::plain))) return LimiterPath::plain;
-  return LimiterPath::library;
-}
-
 }  // namespace
 
+bool c_library_is_the_one_copied() {
+#if defined(__GLIBC__)
+  return std::strcmp(gnu_get_libc_version(), kCopiedLibraryVersion) == 0;
+#else
+  return false;
+#endif
+}
+
 LimiterPath limiter_path_for(KernelSet kernels) {
-  static const LimiterPath portable = choose_path(KernelSet::portable);
-  if (kernels == KernelSet::portable) return portable;
-  static const LimiterPath avx2 = choose_path(KernelSet::avx2);
-  return avx2;
+  if (!c_library_is_the_one_copied()) return LimiterPath::library;
+#if ZUMBAK_HAS_FMA_BUILD
+  if (kernels == KernelSet::avx2) return LimiterPath::fused;
+#endif
+  return LimiterPath::plain;
 }
 
 LimiterPath limiter_path() {

@@ -26,16 +26,25 @@ inline float limiter_gain(float peak) {
   return over > 0.0f ? std::pow(10.0f, -0.95f * over / 20.0f) : 1.0f;
 }
 
-// How limiter_gains works. The C library picks a build of logf and powf when
-// it loads; for each kernel set we pick, once per process, the copy whose
-// results agree with it on a probe of peaks, and fall back to calling the
-// library per value when neither copy does (another library, or another
-// version).
+// How limiter_gains works. Our copies repeat the arithmetic of one C
+// library's log10f and powf, glibc 2.36 (Debian 12), which picks its build
+// with fused multiply-adds where the CPU has them: the fused copy goes with
+// the avx2 kernel set, the plain one with the portable set. With any other C
+// library the gain is asked of the library per value. The tests hold each
+// copy to the library it was copied from, value by value.
 enum class LimiterPath : uint8_t {
   library,  // the C library per value
   plain,    // our copy, every product and sum rounded on its own
   fused,    // our copy with the library's fused multiply-adds (the avx2 set only)
 };
+
+inline constexpr char kCopiedLibraryVersion[] = "2.36";
+
+// Whether the process runs on the C library our copies were taken from.
+bool c_library_is_the_one_copied();
+
+// The path for a kernel set, as said above: the copy of that set where the
+// C library is the one copied, the library itself elsewhere.
 LimiterPath limiter_path_for(KernelSet kernels);
 
 // The path of the kernel set the plug-in runs with.

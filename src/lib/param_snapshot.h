@@ -6,15 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "lib/kit.h"
 #include "voices/drum_voice.h"
 
 namespace zumbak {
 
-// The eleven instruments, in row order after the accent row.
-inline constexpr std::size_t kInstruments = 11;
-
 struct ParamSnapshot {
-  std::array<VoiceKnobs, kInstruments> knobs{};  // BD SD LT MT HT RS CP CB CY OH CH
+  std::array<VoiceKnobs, kInstruments> knobs{};  // by instrument, in kit (row) order
   float accent = 0.0f;     // ac_level
   float master = 0.0f;     // master
   float tempo_bpm = 0.0f;  // 30 x 10^tempo
@@ -24,7 +22,7 @@ struct ParamSnapshot {
 };
 
 // The 24 step masks: pattern A's twelve rows, then pattern B's, each in the
-// row order AC BD SD LT MT HT RS CP CB CY OH CH. Bit s is step s.
-using PatternSnapshot = std::array<uint16_t, 24>;
+// row order of kRowCodes. Bit s is step s.
+using PatternSnapshot = std::array<uint16_t, 2 * kPatternRows>;
 
 }  // namespace zumbak

@@ -1,8 +1,9 @@
 #pragma once
-// The one table of the 32 host parameters. Everything else about a parameter
-// (host number, range, stepping, state kind, order in the saved-state
-// document) is derived from this table. Parameter ids are text; indices are
-// positions in this table and only ever come from `param_index`.
+// The one table of the 32 host parameters, its kit rows worked out from the
+// kit table. Everything else about a parameter (host number, range,
+// stepping, state kind, order in the saved-state document) is derived from
+// this table. Parameter ids are text; indices are positions in this table
+// and only ever come from `param_index`.
 
 #include <array>
 #include <cstddef>
@@ -10,6 +11,8 @@
 #include <optional>
 #include <string_view>
 
+#include "lib/kit.h"
+#include "lib/kit_controls.h"
 #include "lib/parameter_tempo.h"
 
 namespace zumbak {
@@ -24,48 +27,40 @@ struct ParamInfo {
   int step_count;        // 0 for floats, 11 select, 2 variation, 1 switch
 };
 
-inline constexpr std::size_t kParamCount = 32;
+namespace param_rows {
 
-// The float defaults are written as float literals so that the stored default
-// is exactly the 32-bit float nearest to the decimal (tempo: log10 4).
-inline constexpr std::array<ParamInfo, kParamCount> kParams = {{
-    {"ac_level", "ACCENT level", ParamKind::Float, 0.5f, 0},
-    {"bd_level", "BASS DRUM level", ParamKind::Float, 0.8f, 0},
-    {"bd_tone", "BASS DRUM tone", ParamKind::Float, 0.5f, 0},
-    {"bd_decay", "BASS DRUM decay", ParamKind::Float, 0.5f, 0},
-    {"sd_level", "SNARE DRUM level", ParamKind::Float, 0.8f, 0},
-    {"sd_tone", "SNARE DRUM tone", ParamKind::Float, 0.5f, 0},
-    {"sd_snappy", "SNARE DRUM snappy", ParamKind::Float, 0.5f, 0},
-    {"lt_level", "LOW TOM level", ParamKind::Float, 0.8f, 0},
-    {"lt_tuning", "LOW TOM tuning", ParamKind::Float, 0.5f, 0},
-    {"lt_alt", "LOW CONGA", ParamKind::Switch, 0.0, 1},
-    {"mt_level", "MID TOM level", ParamKind::Float, 0.8f, 0},
-    {"mt_tuning", "MID TOM tuning", ParamKind::Float, 0.5f, 0},
-    {"mt_alt", "MID CONGA", ParamKind::Switch, 0.0, 1},
-    {"ht_level", "HI TOM level", ParamKind::Float, 0.8f, 0},
-    {"ht_tuning", "HI TOM tuning", ParamKind::Float, 0.5f, 0},
-    {"ht_alt", "HI CONGA", ParamKind::Switch, 0.0, 1},
-    {"rs_level", "RIM SHOT level", ParamKind::Float, 0.8f, 0},
-    {"rs_alt", "CLAVES", ParamKind::Switch, 0.0, 1},
-    {"cp_level", "HAND CLAP level", ParamKind::Float, 0.8f, 0},
-    {"cp_alt", "MARACAS", ParamKind::Switch, 0.0, 1},
-    {"cb_level", "COW BELL level", ParamKind::Float, 0.8f, 0},
-    {"cy_level", "CYMBAL level", ParamKind::Float, 0.8f, 0},
-    {"cy_tone", "CYMBAL tone", ParamKind::Float, 0.5f, 0},
-    {"cy_decay", "CYMBAL decay", ParamKind::Float, 0.5f, 0},
-    {"oh_level", "OPEN HIHAT level", ParamKind::Float, 0.8f, 0},
-    {"oh_decay", "OPEN HIHAT decay", ParamKind::Float, 0.5f, 0},
-    {"ch_level", "CLSD HIHAT level", ParamKind::Float, 0.8f, 0},
+inline constexpr ParamInfo kAccent = {"ac_level", "ACCENT level", ParamKind::Float, 0.5f, 0};
+
+// After the kit's rows. The float defaults are written as float literals so
+// that the stored default is exactly the 32-bit float nearest to the decimal
+// (tempo: log10 4).
+inline constexpr std::array<ParamInfo, 5> kTail = {{
     {"master", "MASTER volume", ParamKind::Float, 0.8f, 0},
     {"tempo", "TEMPO", ParamKind::Float, kTempoDefault, 0},
     {"variation", "BASIC / VARIATION", ParamKind::Enumeration, 0.0, 2},
     {"run", "START / STOP", ParamKind::Switch, 0.0, 1},
-    {"select", "INSTRUMENT SELECT", ParamKind::Integer, 1.0, 11},
+    {"select", "INSTRUMENT SELECT", ParamKind::Integer, 1.0, static_cast<int>(kPatternRows - 1)},
 }};
 
-// The twelve pattern rows, in row order; also the texts `select` shows.
-inline constexpr std::array<std::string_view, 12> kRowCodes = {"AC", "BD", "SD", "LT", "MT", "HT",
-                                                               "RS", "CP", "CB", "CY", "OH", "CH"};
+constexpr ParamInfo of(const KitControl& c) {
+  if (!c.knob) return {c.id, c.name, ParamKind::Switch, 0.0, 1};
+  return {c.id, c.name, ParamKind::Float, knob_info(*c.knob).default_value, 0};
+}
+
+}  // namespace param_rows
+
+inline constexpr std::size_t kParamCount = 1 + kKitControlCount + param_rows::kTail.size();
+
+// The accent level, one row per kit control (kit_controls.h), then the
+// master, the sequencer's controls and the instrument select.
+inline constexpr std::array<ParamInfo, kParamCount> kParams = [] {
+  std::array<ParamInfo, kParamCount> params{};
+  std::size_t n = 0;
+  params[n++] = param_rows::kAccent;
+  for (const KitControl& c : kKitControls) params[n++] = param_rows::of(c);
+  for (const ParamInfo& p : param_rows::kTail) params[n++] = p;
+  return params;
+}();
 
 // The variants of `variation`, by index.
 inline constexpr std::array<std::string_view, 3> kVariationNames = {"A", "AB", "B"};

@@ -18,12 +18,14 @@
 #include <string>
 #include <string_view>
 
+#include "lib/kit.h"
+
 namespace zumbak {
 
 class PatternMemory {
  public:
-  static constexpr std::size_t kMasks = 24;
-  static constexpr std::size_t kRows = 12;
+  static constexpr std::size_t kRows = kPatternRows;
+  static constexpr std::size_t kMasks = 2 * kRows;
   using Masks = std::array<uint16_t, kMasks>;
 
   PatternMemory() = default;

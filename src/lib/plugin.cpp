@@ -25,7 +25,6 @@ std::unique_ptr<const FixedSines> fixed_sines_for(double sample_rate) noexcept {
 Plugin::Plugin()
     : params_(std::make_shared<ParameterSet>()),
       playing_step_(std::make_shared<std::atomic<int32_t>>(-1)),
-      fixed_sines_(fixed_sines_for(kDefaultSampleRate)),
       // The one place the kernels are chosen for this object: the engine
       // keeps them through every initialise and reset.
       engine_(static_cast<float>(kDefaultSampleRate), chosen_kernel_set()) {
@@ -46,8 +45,12 @@ bool Plugin::initialise(double sample_rate) noexcept {
   if (!usable_sample_rate(sample_rate)) return false;
   reinitialise_.store(false, std::memory_order_relaxed);
   sample_rate_ = sample_rate;
-  fixed_sines_.reset();
-  fixed_sines_ = fixed_sines_for(sample_rate);
+  // The tables are built once per rate: a host that activates again at the
+  // same rate keeps them.
+  if (!fixed_sines_ || fixed_sines_->sample_rate() != static_cast<float>(sample_rate)) {
+    fixed_sines_.reset();
+    fixed_sines_ = fixed_sines_for(sample_rate);
+  }
   renew_engine();
   return true;
 }

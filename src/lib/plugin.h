@@ -43,7 +43,9 @@ class Plugin {
   static constexpr double kDefaultSampleRate = 48000.0;
 
   // Parameters and pattern at their defaults, the playing-step cell at -1,
-  // and an engine running at 48000 Hz until the first `initialise`.
+  // and an engine running at 48000 Hz until the first `initialise`. It builds
+  // no fixed-sine tables: until then the engine computes those sines itself,
+  // with the same samples.
   Plugin();
   Plugin(const Plugin&) = delete;
   Plugin& operator=(const Plugin&) = delete;
@@ -59,9 +61,10 @@ class Plugin {
   // A new engine for the host's sample rate: all voices silent, the clock
   // and the master gain back at their start. Parameters, pattern and
   // playing-step cell are kept. An unusable rate is refused with false and
-  // changes nothing. Allocates the fixed sines' tables for the rate, so it
-  // belongs off the audio thread (as the formats call it); without memory
-  // for them the engine computes those sines instead, with the same samples.
+  // changes nothing. Allocates the fixed sines' tables when the rate is not
+  // the one they were built for, so it belongs off the audio thread (as the
+  // formats call it); without memory for them the engine computes those
+  // sines instead, with the same samples.
   bool initialise(double sample_rate) noexcept;
 
   // A new engine for the current sample rate.

@@ -17,9 +17,6 @@ namespace {
 // proportion to the block's length, never more.
 constexpr uint32_t kExtraStepsPerBlock = 1;
 
-constexpr std::size_t kAccentRow = 0;
-constexpr std::size_t kRowsPerPattern = 12;
-
 }  // namespace
 
 int64_t saturating_i64(double x) {
@@ -127,7 +124,7 @@ void StepStage::trigger_step(int64_t step) {
   // Variation "AB" alternates bars: bit 4 of the absolute step picks B.
   const bool pattern_b =
       snapshot_.variation == 2 || (snapshot_.variation == 1 && (step & 16) != 0);
-  const uint16_t* rows = pattern_.data() + (pattern_b ? kRowsPerPattern : 0);
+  const uint16_t* rows = pattern_.data() + (pattern_b ? kPatternRows : 0);
   const uint16_t bit = static_cast<uint16_t>(1u << (step & 15));
   const float gain = (rows[kAccentRow] & bit) != 0 ? 1.0f + snapshot_.accent : 1.0f;
   for (std::size_t instrument = 0; instrument < kInstruments; ++instrument) {

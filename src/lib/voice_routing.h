@@ -1,14 +1,14 @@
 #pragma once
 // Which voice slot a pattern row or a MIDI note plays, and with which
-// instrument's knobs. Voice slot k always holds VoiceKind k.
-// Instruments (and the knob records of a snapshot) are numbered in row order
-// without the accent row: 0 BD, 1 SD, 2 LT, 3 MT, 4 HT, 5 RS, 6 CP, 7 CB,
-// 8 CY, 9 OH, 10 CH.
+// instrument's knobs, worked out from the kit table (kit.h). Voice slot k
+// always holds VoiceKind k. Instruments (and the knob records of a snapshot)
+// are numbered in row order without the accent row.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
+#include "lib/kit.h"
 #include "voices/drum_voice.h"
 #include "voices/metallic.h"
 
@@ -26,19 +26,14 @@ struct RowVoices {
 };
 
 // Pattern row (instrument 0..10) to voice slot, by the row's alt flag.
-inline constexpr std::array<RowVoices, 11> kRowVoices = {{
-    {slot(K::BD), slot(K::BD)},
-    {slot(K::SD), slot(K::SD)},
-    {slot(K::LT), slot(K::LC)},
-    {slot(K::MT), slot(K::MC)},
-    {slot(K::HT), slot(K::HC)},
-    {slot(K::RS), slot(K::CL)},
-    {slot(K::CP), slot(K::MA)},
-    {slot(K::CB), slot(K::CB)},
-    {slot(K::CY), slot(K::CY)},
-    {slot(K::OH), slot(K::OH)},
-    {slot(K::CH), slot(K::CH)},
-}};
+inline constexpr std::array<RowVoices, kInstruments> kRowVoices = [] {
+  std::array<RowVoices, kInstruments> rows{};
+  for (std::size_t i = 0; i < kInstruments; ++i) {
+    const Instrument& r = kKit[i];
+    rows[i] = {slot(r.sound.voice), slot(r.alternate ? r.alternate->voice : r.sound.voice)};
+  }
+  return rows;
+}();
 
 // The instrument whose knobs each voice slot plays with: the row that plays
 // it, as its own sound or as the alternate.
@@ -71,26 +66,25 @@ struct NoteVoice {
   uint8_t voice;
 };
 
-// The sixteen playable MIDI notes. The table does not follow the alt
-// switches: each alternate sound has a note of its own.
-inline constexpr std::array<NoteVoice, 16> kNoteTable = {{
-    {36, slot(K::BD)},
-    {37, slot(K::RS)},
-    {38, slot(K::SD)},
-    {39, slot(K::CP)},
-    {41, slot(K::LT)},
-    {42, slot(K::CH)},
-    {45, slot(K::MT)},
-    {46, slot(K::OH)},
-    {48, slot(K::HT)},
-    {49, slot(K::CY)},
-    {56, slot(K::CB)},
-    {62, slot(K::LC)},
-    {63, slot(K::MC)},
-    {64, slot(K::HC)},
-    {70, slot(K::MA)},
-    {75, slot(K::CL)},
-}};
+// The sixteen playable MIDI notes, by note number (fixed renders walk it in
+// this order). The table does not follow the alt switches: each alternate
+// sound has a note of its own.
+inline constexpr std::array<NoteVoice, kVoiceCount> kNoteTable = [] {
+  std::array<NoteVoice, kVoiceCount> notes{};
+  std::size_t n = 0;
+  for (const Instrument& r : kKit) {
+    notes[n++] = {r.sound.note, slot(r.sound.voice)};
+    if (r.alternate) notes[n++] = {r.alternate->note, slot(r.alternate->voice)};
+  }
+  for (std::size_t i = 1; i < n; ++i) {
+    for (std::size_t j = i; j > 0 && notes[j].note < notes[j - 1].note; --j) {
+      const NoteVoice t = notes[j];
+      notes[j] = notes[j - 1];
+      notes[j - 1] = t;
+    }
+  }
+  return notes;
+}();
 
 inline constexpr uint8_t kLowestNote = 36;
 inline constexpr uint8_t kNoVoice = 0xff;

@@ -1,6 +1,6 @@
 #pragma once
 
-// Every voice kind's sound family, in the order of VoiceKind: the one list
+// Every voice kind's sound family, each named beside its kind: the one list
 // that the voice record and the pool renderer read. A family's header holds
 // its constants, its parts and marks, and its mixing formula; its recipe
 // file, the set-up of a trigger and the plain sample. Internal to the voices
@@ -22,13 +22,60 @@
 
 namespace zumbak {
 
-using Families =
-    std::tuple<BassDrum, SnareDrum, TomOrConga, TomOrConga, TomOrConga, TomOrConga, TomOrConga,
-               TomOrConga, RimShot, Claves, HandClap, Maracas, CowBell, Cymbal, HiHat, HiHat>;
-static_assert(std::tuple_size_v<Families> == kVoiceCount, "every kind has its family");
+// One entry of the list: the family that plays kind kKind.
+template <VoiceKind kKind, class F>
+struct KindFamily {
+  static constexpr VoiceKind kind = kKind;
+  using Family = F;
+};
+
+// clang-format off
+using Families = std::tuple<
+    KindFamily<VoiceKind::BD, BassDrum>,
+    KindFamily<VoiceKind::SD, SnareDrum>,
+    KindFamily<VoiceKind::LT, TomOrConga>,
+    KindFamily<VoiceKind::MT, TomOrConga>,
+    KindFamily<VoiceKind::HT, TomOrConga>,
+    KindFamily<VoiceKind::LC, TomOrConga>,
+    KindFamily<VoiceKind::MC, TomOrConga>,
+    KindFamily<VoiceKind::HC, TomOrConga>,
+    KindFamily<VoiceKind::RS, RimShot>,
+    KindFamily<VoiceKind::CL, Claves>,
+    KindFamily<VoiceKind::CP, HandClap>,
+    KindFamily<VoiceKind::MA, Maracas>,
+    KindFamily<VoiceKind::CB, CowBell>,
+    KindFamily<VoiceKind::CY, Cymbal>,
+    KindFamily<VoiceKind::OH, HiHat>,
+    KindFamily<VoiceKind::CH, HiHat>>;
+// clang-format on
+
+namespace families {
+
+// Where kind k sits in the list; kVoiceCount when it is not there once.
+template <std::size_t... I>
+consteval std::size_t index_of(VoiceKind k, std::index_sequence<I...>) {
+  std::size_t at = kVoiceCount;
+  std::size_t count = 0;
+  ((std::tuple_element_t<I, Families>::kind == k ? (at = I, ++count) : 0), ...);
+  return count == 1 ? at : kVoiceCount;
+}
+
+consteval std::size_t index_of(VoiceKind k) {
+  return index_of(k, std::make_index_sequence<std::tuple_size_v<Families>>{});
+}
+
+consteval bool every_kind_once() {
+  for (std::size_t k = 0; k < kVoiceCount; ++k)
+    if (index_of(static_cast<VoiceKind>(k)) == kVoiceCount) return false;
+  return std::tuple_size_v<Families> == kVoiceCount;
+}
+
+}  // namespace families
+
+static_assert(families::every_kind_once(), "every voice kind names its family exactly once");
 
 template <VoiceKind kKind>
-using FamilyOf = std::tuple_element_t<static_cast<std::size_t>(kKind), Families>;
+using FamilyOf = typename std::tuple_element_t<families::index_of(kKind), Families>::Family;
 
 // What the voice record calls of a family.
 struct Recipe {
@@ -59,7 +106,8 @@ constexpr Recipe recipe() {
 // Each kind's recipe, by slot.
 inline constexpr std::array<Recipe, kVoiceCount> kRecipes =
     []<std::size_t... I>(std::index_sequence<I...>) {
-  return std::array<Recipe, kVoiceCount>{families::recipe<std::tuple_element_t<I, Families>>()...};
+  return std::array<Recipe, kVoiceCount>{
+      families::recipe<FamilyOf<static_cast<VoiceKind>(I)>>()...};
 }
 (std::make_index_sequence<kVoiceCount>{});
 

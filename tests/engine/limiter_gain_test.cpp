@@ -9,17 +9,20 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
 
 #include "lib/limiter_gain.h"
+#include "voices/kernels.h"
 
 namespace zumbak {
 namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kMax = std::numeric_limits<float>::max();
 
 enum class Function { log10, exp10, gain };
 
@@ -82,11 +85,56 @@ uint64_t disagreements(Function f, LimiterPath path, uint32_t stride) {
   return bad;
 }
 
-bool library_is_the_one_copied() { return std::strcmp(gnu_get_libc_version(), "2.36") == 0; }
-
 TEST(LimiterGain, TheCopyIsChosenWhereTheLibraryIsTheOneCopied) {
-  if (!library_is_the_one_copied()) GTEST_SKIP() << "C library " << gnu_get_libc_version();
+  if (!c_library_is_the_one_copied()) GTEST_SKIP() << "C library " << gnu_get_libc_version();
   EXPECT_NE(limiter_path(), LimiterPath::library);
+  EXPECT_EQ(limiter_path_for(KernelSet::portable), LimiterPath::plain);
+}
+
+// Whether `path` gives the library's floats on the n inputs input(j).
+template <typename Input>
+bool same_as_library(Function f, LimiterPath path, uint32_t n, Input input) {
+  std::vector<float> in(n), ours(n), theirs(n);
+  for (uint32_t j = 0; j < n; ++j) in[j] = input(j);
+  run(f, path, in.data(), ours.data(), n);
+  run(f, LimiterPath::library, in.data(), theirs.data(), n);
+  return std::memcmp(ours.data(), theirs.data(), n * sizeof(float)) == 0;
+}
+
+TEST(LimiterGain, EachCopyThisCpuRunsAgreesWithTheLibraryOnTheEdgesAndAWalk) {
+  // The edges of the reference's paths (the quiet mark, the threshold,
+  // powers of two, where the logarithm's reduction gives exactly 1, the
+  // largest float), peaks evenly spread over the floats from the quiet mark
+  // to 16, a geometric walk on to the largest float, and powers from -36.7
+  // to 0. Another library (a newer glibc's log10f is correctly rounded, for
+  // one) differs on a good share of these.
+  if (!c_library_is_the_one_copied()) GTEST_SKIP() << "C library " << gnu_get_libc_version();
+  constexpr float kEdges[] = {0.89f, 0.8912509f, 0.8912510f, 1.0f,  1.0000001f,
+                              2.0f,  10.0f,      1e30f,      kMax};
+  constexpr uint32_t kEdgeCount = static_cast<uint32_t>(std::size(kEdges));
+  constexpr uint32_t kEven = 3072;
+  constexpr uint32_t kWalk = 1024;
+  constexpr uint32_t kPeaks = kEdgeCount + kEven + kWalk;
+  const uint32_t from = std::bit_cast<uint32_t>(kLimiterQuiet);
+  const uint32_t even_step = (std::bit_cast<uint32_t>(16.0f) - from) / kEven;
+  const auto peak = [&](uint32_t j) {
+    if (j < kEdgeCount) return kEdges[j];
+    j -= kEdgeCount;
+    if (j < kEven) return std::bit_cast<float>(from + even_step * j);
+    const double t = (j - kEven) / (kWalk - 1.0);
+    return static_cast<float>(std::fmin(16.0 * std::pow(kMax / 16.0, t), kMax));
+  };
+  constexpr uint32_t kPowers = 2048;
+  const auto power = [](uint32_t j) { return static_cast<float>(-36.7 * (j + 0.5) / kPowers); };
+
+  std::vector<LimiterPath> copies = {LimiterPath::plain};
+  if (cpu_kernel_set() == KernelSet::avx2) copies.push_back(LimiterPath::fused);
+  for (LimiterPath path : copies) {
+    SCOPED_TRACE(static_cast<int>(path));
+    EXPECT_TRUE(same_as_library(Function::gain, path, kPeaks, peak));
+    EXPECT_TRUE(same_as_library(Function::log10, path, kPeaks, peak));
+    EXPECT_TRUE(same_as_library(Function::exp10, path, kPowers, power));
+  }
 }
 
 TEST(LimiterGain, ChosenCopyAgreesWithTheLibraryOnASampleOfEachRange) {

@@ -3,9 +3,12 @@
 // other knob at 0.5 (the preview's defaults), its frequencies, times (time
 // constants, marks and lengths, in seconds), gains and band-pass Qs. The
 // panel's tests check that a preview hit of each sound uses every one.
+// With --kit, the kit table instead: the pattern rows, the knobs' defaults
+// and each instrument's code, name, knobs, row, note and alternate sound,
+// which the panel's own kit table must repeat.
 //
-//   zumbak-voice-constants            the JSON document on standard output
-//   zumbak-voice-constants --check F  exit 1 unless file F holds exactly that
+//   zumbak-voice-constants [--kit]            the JSON document on standard output
+//   zumbak-voice-constants [--kit] --check F  exit 1 unless file F holds exactly that
 
 #include <cstdio>
 #include <fstream>
@@ -16,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lib/kit.h"
 #include "voices/attack_ramp.h"
 #include "voices/bass_drum.h"
 #include "voices/clap_maracas.h"
@@ -144,23 +148,72 @@ std::string document() {
   return out.str();
 }
 
+std::string quoted(std::string_view text) {
+  std::string out(1, '"');
+  out.append(text);
+  out.push_back('"');
+  return out;
+}
+
+std::string number(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+  return text;
+}
+
+std::string kit_document() {
+  std::ostringstream out;
+  out << "{\n  \"rows\": [";
+  for (std::size_t r = 0; r < kRowCodes.size(); ++r) out << (r ? ", " : "") << quoted(kRowCodes[r]);
+  out << "],\n  \"knobs\": {";
+  for (std::size_t k = 0; k < kKnobInfo.size(); ++k) {
+    out << (k ? ", " : "") << quoted(kKnobInfo[k].word) << ": "
+        << number(kKnobInfo[k].default_value);
+  }
+  out << "},\n  \"instruments\": [\n";
+  for (std::size_t i = 0; i < kKit.size(); ++i) {
+    const Instrument& r = kKit[i];
+    out << "    {\"code\": " << quoted(r.sound.code) << ", \"name\": " << quoted(r.sound.name)
+        << ", \"knobs\": [";
+    bool first = true;
+    for (std::size_t k = 0; k < kKnobCount; ++k) {
+      if (!r.knobs.has(static_cast<Knob>(k))) continue;
+      out << (first ? "" : ", ") << quoted(kKnobInfo[k].word);
+      first = false;
+    }
+    out << "], \"row\": " << i + 1 << ", \"note\": " << int{r.sound.note};
+    if (r.alternate) {
+      out << ", \"alternate\": {\"code\": " << quoted(r.alternate->code)
+          << ", \"name\": " << quoted(r.alternate->name) << ", \"note\": " << int{r.alternate->note}
+          << "}";
+    }
+    out << "}" << (i + 1 < kKit.size() ? ",\n" : "\n");
+  }
+  out << "  ]\n}\n";
+  return out.str();
+}
+
 }  // namespace
 }  // namespace zumbak
 
 int main(int argc, char** argv) {
-  const std::string doc = zumbak::document();
+  const bool kit = argc > 1 && std::string_view(argv[1]) == "--kit";
+  if (kit) {
+    --argc;
+    ++argv;
+  }
+  const std::string doc = kit ? zumbak::kit_document() : zumbak::document();
   if (argc == 3 && std::string_view(argv[1]) == "--check") {
     std::ifstream file(argv[2], std::ios::binary);
     const std::string stored((std::istreambuf_iterator<char>(file)),
                              std::istreambuf_iterator<char>());
     if (stored == doc) return 0;
-    std::fprintf(stderr,
-                 "%s differs from the voices' tables: write it again with zumbak-voice-constants\n",
-                 argv[2]);
+    std::fprintf(stderr, "%s differs from the %s: write it again with zumbak-voice-constants%s\n",
+                 argv[2], kit ? "kit table" : "voices' tables", kit ? " --kit" : "");
     return 1;
   }
   if (argc != 1) {
-    std::fprintf(stderr, "usage: zumbak-voice-constants [--check FILE]\n");
+    std::fprintf(stderr, "usage: zumbak-voice-constants [--kit] [--check FILE]\n");
     return 2;
   }
   std::fputs(doc.c_str(), stdout);

@@ -13,12 +13,36 @@
 // ---------------------------------------------------------------------------------------------
 // Tables
 
+/**
+ * The kit, one entry per instrument in pattern-row order (the accent row comes before them):
+ * its code and name, its knobs, and the alternate sound that its switch selects. The plug-in
+ * keeps the same table; tests/web holds this one to it, entry by entry.
+ */
+const KIT = [
+  { code: 'BD', name: 'BASS DRUM', knobs: ['level', 'tone', 'decay'] },
+  { code: 'SD', name: 'SNARE DRUM', knobs: ['level', 'tone', 'snappy'] },
+  { code: 'LT', name: 'LOW TOM', knobs: ['level', 'tuning'], alternate: { code: 'LC', name: 'LOW CONGA' } },
+  { code: 'MT', name: 'MID TOM', knobs: ['level', 'tuning'], alternate: { code: 'MC', name: 'MID CONGA' } },
+  { code: 'HT', name: 'HI TOM', knobs: ['level', 'tuning'], alternate: { code: 'HC', name: 'HI CONGA' } },
+  { code: 'RS', name: 'RIM SHOT', knobs: ['level'], alternate: { code: 'CL', name: 'CLAVES' } },
+  { code: 'CP', name: 'HAND CLAP', knobs: ['level'], alternate: { code: 'MA', name: 'MARACAS' } },
+  { code: 'CB', name: 'COW BELL', knobs: ['level'] },
+  { code: 'CY', name: 'CYMBAL', knobs: ['level', 'tone', 'decay'] },
+  { code: 'OH', name: 'OPEN HIHAT', knobs: ['level', 'decay'] },
+  { code: 'CH', name: 'CLSD HIHAT', knobs: ['level'] },
+];
+
+/** Each knob's default, as the plug-in's parameters have it. */
+const KNOB_DEFAULTS = { level: 0.8, tone: 0.5, decay: 0.5, snappy: 0.5, tuning: 0.5 };
+
+export { KIT, KNOB_DEFAULTS };
+
 /** Pattern rows in memory order: accent first, then the eleven instruments. */
-const ROWS = ['AC', 'BD', 'SD', 'LT', 'MT', 'HT', 'RS', 'CP', 'CB', 'CY', 'OH', 'CH'];
+const ROWS = ['AC', ...KIT.map((instrument) => instrument.code)];
 const INSTRUMENTS = ROWS.slice(1);
 
 /** Instruments that have an alternate sound, and the alternate's code. */
-const ALTERNATES = { LT: 'LC', MT: 'MC', HT: 'HC', RS: 'CL', CP: 'MA' };
+const ALTERNATES = Object.fromEntries(KIT.filter((i) => i.alternate).map((i) => [i.code, i.alternate.code]));
 
 /**
  * The columns of the upper section, left to right. `code` is the instrument (none for the accent
@@ -26,17 +50,7 @@ const ALTERNATES = { LT: 'LC', MT: 'MC', HT: 'HC', RS: 'CL', CP: 'MA' };
  */
 const COLUMNS = [
   { title: 'ACCENT' },
-  { code: 'BD', name: 'BASS DRUM', keys: ['level', 'tone', 'decay'] },
-  { code: 'SD', name: 'SNARE DRUM', keys: ['level', 'tone', 'snappy'] },
-  { code: 'LT', name: 'LOW TOM', altName: 'LOW CONGA', keys: ['level', 'tuning'] },
-  { code: 'MT', name: 'MID TOM', altName: 'MID CONGA', keys: ['level', 'tuning'] },
-  { code: 'HT', name: 'HI TOM', altName: 'HI CONGA', keys: ['level', 'tuning'] },
-  { code: 'RS', name: 'RIM SHOT', altName: 'CLAVES', keys: ['level'] },
-  { code: 'CP', name: 'HAND CLAP', altName: 'MARACAS', keys: ['level'] },
-  { code: 'CB', name: 'COW BELL', keys: ['level'] },
-  { code: 'CY', name: 'CYMBAL', keys: ['level', 'tone', 'decay'] },
-  { code: 'OH', name: 'OPEN HIHAT', keys: ['level', 'decay'] },
-  { code: 'CH', name: 'CLSD HIHAT', keys: ['level'] },
+  ...KIT.map(({ code, name, knobs, alternate }) => ({ code, name, altName: alternate?.name, keys: knobs })),
   { title: 'MASTER VOLUME' },
 ];
 
@@ -96,7 +110,7 @@ function emptyPatterns() {
 
 function defaultKit() {
   return Object.fromEntries(
-    INSTRUMENTS.map((code) => [code, { level: 0.8, tone: 0.5, decay: 0.5, snappy: 0.5, tuning: 0.5 }]),
+    INSTRUMENTS.map((code) => [code, { ...KNOB_DEFAULTS }]),
   );
 }
 
