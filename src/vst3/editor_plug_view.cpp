@@ -106,9 +106,15 @@ void EditorPlugView::start_pump() {
   run_loop_ = static_cast<IRunLoop*>(loop);
   pump_ = new (std::nothrow) ViewPump(*this);
   if (pump_ == nullptr) return stop_pump();
-  timer_registered_ = run_loop_->registerTimer(pump_, kPumpMilliseconds) == kResultOk;
-  watch_fd();
-  if (!timer_registered_ && !fd_watched_) stop_pump();
+  bool pumped = false;
+  {
+    // A host may call the handler on another thread as soon as it has it.
+    const auto hold = pump_->hold();
+    timer_registered_ = run_loop_->registerTimer(pump_, kPumpMilliseconds) == kResultOk;
+    watch_fd();
+    pumped = timer_registered_ || fd_watched_;
+  }
+  if (!pumped) stop_pump();
 }
 
 void EditorPlugView::stop_pump() {

@@ -333,6 +333,18 @@ TEST_F(EditorPlugViewTest, ADescriptorTheViewGivesUpIsNoLongerWatched) {
   EXPECT_EQ(events->pumps, 2);
 }
 
+TEST_F(EditorPlugViewTest, ARunLoopThatTakesNeitherTimerNorDescriptorIsLetGo) {
+  for (const int fd : {-1, 42}) {
+    events->pump_fd = fd;
+    frame.run_loop.takes_timers = false;
+    frame.run_loop.watches_fds = false;
+    view->setFrame(&frame);
+    ASSERT_EQ(attach(), kResultOk);
+    EXPECT_EQ(frame.run_loop.refs, 1u) << fd;
+    EXPECT_EQ(view->removed(), kResultOk);
+  }
+}
+
 TEST_F(EditorPlugViewTest, ARunLoopWithoutDescriptorsStillPumpsByTimer) {
   events->pump_fd = 42;
   frame.run_loop.watches_fds = false;

@@ -48,6 +48,7 @@ class FakeRunLoop final : public Counted<vst3::IRunLoop> {
   }
   vst3::tresult registerTimer(vst3::ITimerHandler* handler,
                               vst3::TimerInterval milliseconds) override {
+    if (!takes_timers) return vst3::kResultFalse;
     handler->addRef();  // as a host that keeps the handler would
     timers.push_back(handler);
     intervals.push_back(milliseconds);
@@ -72,6 +73,7 @@ class FakeRunLoop final : public Counted<vst3::IRunLoop> {
   std::vector<vst3::ITimerHandler*> timers;  // registered and not yet unregistered
   std::vector<vst3::TimerInterval> intervals;
   int unregistered = 0;
+  bool takes_timers = true;
   bool watches_fds = true;
   std::map<vst3::FileDescriptor, vst3::IEventHandler*> fds;  // registered, not unregistered
   int fd_handlers_unregistered = 0;
