@@ -150,7 +150,10 @@ TEST(ClapEditor, ShowsThePanelInAGtk2HostAndEndsWithIt) {
 }
 
 // Run with DISPLAY unset.
-TEST(ClapEditorWithoutDisplay, GivesAnEditorAndOneFailureLine) {
+// Without a display the editor is refused at `create`, before the host can
+// go on to use a window it would need a display for; the refusal says why
+// in one line, through the host's log when it has one.
+TEST(ClapEditorWithoutDisplay, CreateIsRefusedWithOneFailureLine) {
   const char* display = std::getenv("DISPLAY");
   if (display != nullptr && *display != '\0') GTEST_SKIP() << "a display is set";
   const std::string line =
@@ -163,10 +166,12 @@ TEST(ClapEditorWithoutDisplay, GivesAnEditorAndOneFailureLine) {
     GuiHost host(module, options);
     ASSERT_TRUE(host.running());
     const clap::Window window{clap::kWindowApiX11, {.x11 = 1}};
+    uint32_t width = 0;
+    uint32_t height = 0;
     const std::string errors = stderr_of([&] {
-      ASSERT_TRUE(host.gui()->create(host.plugin(), clap::kWindowApiX11, false));
-      EXPECT_TRUE(host.gui()->set_parent(host.plugin(), &window));
-      EXPECT_EQ(host.editor_size(), std::make_pair(960u, 540u));
+      EXPECT_FALSE(host.gui()->create(host.plugin(), clap::kWindowApiX11, false));
+      EXPECT_FALSE(host.gui()->set_parent(host.plugin(), &window));
+      EXPECT_FALSE(host.gui()->get_size(host.plugin(), &width, &height));
       for (int i = 0; i < 20; ++i) host.tick();
       host.gui()->destroy(host.plugin());
     });

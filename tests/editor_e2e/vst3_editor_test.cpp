@@ -75,7 +75,9 @@ TEST(Vst3Editor, TwoEditorsReleasedWithoutRemovalLeaveNothingRunning) {
 }
 
 // Run with DISPLAY unset.
-TEST(Vst3EditorWithoutDisplay, GivesAViewAndOneFailureLinePerOpening) {
+// Without a display `attached` is refused, with one line per opening, so a
+// host that goes on regardless has no editor to drive.
+TEST(Vst3EditorWithoutDisplay, AttachedIsRefusedWithOneFailureLinePerOpening) {
   const char* display = std::getenv("DISPLAY");
   if (display != nullptr && *display != '\0') GTEST_SKIP() << "a display is set";
   const std::string line =
@@ -89,13 +91,13 @@ TEST(Vst3EditorWithoutDisplay, GivesAViewAndOneFailureLinePerOpening) {
       vst3::IPlugView* view = host.controller()->createView(vst3::kEditorViewType);
       ASSERT_NE(view, nullptr);
       view->setFrame(&host);
-      EXPECT_EQ(view->attached(parent, vst3::kPlatformTypeX11EmbedWindowID), vst3::kResultOk);
+      EXPECT_EQ(view->attached(parent, vst3::kPlatformTypeX11EmbedWindowID), vst3::kResultFalse);
       vst3::ViewRect size{};
       EXPECT_EQ(view->getSize(&size), vst3::kResultOk);
       EXPECT_EQ(size.right - size.left, 960);
       EXPECT_EQ(size.bottom - size.top, 540);
       for (int i = 0; i < 20; ++i) host.tick();
-      EXPECT_EQ(view->removed(), vst3::kResultOk);
+      EXPECT_EQ(view->removed(), vst3::kResultFalse);  // nothing was attached
       view->release();
     });
     EXPECT_EQ(count(errors, line), 1u) << errors;
