@@ -14,6 +14,7 @@
 
 #include "common/host_number.h"
 #include "common/host_pattern_document.h"
+#include "common/refused_outputs.h"
 #include "engine/queue_fixture.h"
 #include "hosted_vst3.h"
 #include "lib/parameter_set.h"
@@ -281,30 +282,31 @@ TEST_F(Vst3BadInput, NotesOutsideTheBlockPlayAtItsEdges) {
   }
 }
 
-TEST_F(Vst3BadInput, BuffersItCannotUseAreLeftAlone) {
-  StereoBlock block(32);
-  float* channel[1] = {block.left.data()};
-  AudioBusBuffers mono{};
-  mono.num_channels = 1;
-  mono.channel_buffers32 = channel;
+// A bus the plug-in cannot play into goes out silent and the block is
+// refused; the next good block plays as ever.
+TEST_F(Vst3BadInput, BuffersItCannotUseAreSilencedAndRefused) {
+  for (const RefusedOutputCase& c : kRefusedOutputCases) {
+    RefusedOutputs outputs(c, 32);
+    AudioBusBuffers bus{};
+    bus.num_channels = static_cast<int32_t>(c.claimed);
+    bus.channel_buffers32 = outputs.pointers();
+    ProcessData data{};
+    data.symbolic_sample_size = kSample32;
+    data.num_samples = 32;
+    data.num_outputs = 1;
+    data.outputs = &bus;
+    EXPECT_EQ(host.processor->process(data), kInvalidArgument) << c.what;
+    EXPECT_TRUE(outputs.as_expected());
+    StereoBlock good(32);
+    EXPECT_EQ(host.process(good), kResultOk) << c.what;
+  }
+}
+
+TEST_F(Vst3BadInput, BlocksWithoutOutputsOrOfOtherSampleSizes) {
   ProcessData data{};
   data.symbolic_sample_size = kSample32;
   data.num_samples = 32;
-  data.num_outputs = 1;
-  data.outputs = &mono;
-  EXPECT_EQ(host.processor->process(data), kResultOk);
-  EXPECT_EQ(block.left, std::vector<float>(32, StereoBlock::kUntouched));
-
-  float* missing[2] = {block.left.data(), nullptr};
-  AudioBusBuffers stereo{};
-  stereo.num_channels = 2;
-  stereo.channel_buffers32 = missing;
-  data.outputs = &stereo;
-  EXPECT_EQ(host.processor->process(data), kResultOk);
-  EXPECT_EQ(block.left, std::vector<float>(32, StereoBlock::kUntouched));
-  data.outputs = nullptr;
-  EXPECT_EQ(host.processor->process(data), kResultOk);
-
+  EXPECT_EQ(host.processor->process(data), kResultOk);  // no bus: nothing to write
   data.symbolic_sample_size = kSample64;
   EXPECT_EQ(host.processor->process(data), kInvalidArgument);
   data.symbolic_sample_size = kSample32;
