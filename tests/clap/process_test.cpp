@@ -363,6 +363,32 @@ TEST_F(ClapBuffers, MissingOrExtraPortsAreRefusedWithSilence) {
   }
 }
 
+// An event list whose size a host gets wrong (2^32 - 1 events, none of which
+// can be had): each pass over it (parameters, then notes) asks once and goes
+// on, instead of asking billions of times.
+TEST_F(ClapBuffers, AnEventListThatClaimsMoreThanItHoldsEndsAtTheFirstGap) {
+  struct Counted {
+    int64_t asked = 0;
+    clap::InputEvents list{this, &Counted::size, &Counted::get};
+    static uint32_t size(const clap::InputEvents*) { return 0xffffffffu; }
+    static const clap::EventHeader* get(const clap::InputEvents* l, uint32_t) {
+      ++static_cast<Counted*>(l->ctx)->asked;
+      return nullptr;
+    }
+  } counted;
+  StereoBlock out(64);
+  float* channels[2] = {out.left.data(), out.right.data()};
+  clap::AudioBuffer buffer{channels, nullptr, 2, 0, 0};
+  clap::Process p{};
+  p.frames_count = 64;
+  p.audio_outputs = &buffer;
+  p.audio_outputs_count = 1;
+  p.in_events = &counted.list;
+  host.role = ThreadRole::Audio;
+  EXPECT_EQ(plugin.plugin()->process(plugin.plugin(), &p), clap::kProcessContinue);
+  EXPECT_EQ(counted.asked, 2);
+}
+
 TEST_F(ClapBuffers, EmptyBlocksAndNoEventListAreFine) {
   StereoBlock empty(0);
   EXPECT_EQ(plugin.process(empty, events), clap::kProcessContinue);

@@ -244,6 +244,11 @@ TEST_F(Vst3BadInput, ParameterQueuesApplyOnlyAFiniteLastPoint) {
   changes.add(host_number_of("cy_tone"), {{0, -2.0}});
   changes.add(host_number_of("run"), {});
   changes.add(12345, {{0, 1.0}});
+  // Two queues for one parameter: the later one's value counts, if usable.
+  changes.add(host_number_of("cy_decay"), {{0, 0.2}});
+  changes.add(host_number_of("oh_decay"), {{0, 0.4}});
+  changes.add(host_number_of("cy_decay"), {{0, 0.7}});
+  changes.add(host_number_of("oh_decay"), {{0, NAN}});
   // A flush: no samples, no buffers.
   ProcessData data{};
   data.symbolic_sample_size = kSample32;
@@ -254,6 +259,8 @@ TEST_F(Vst3BadInput, ParameterQueuesApplyOnlyAFiniteLastPoint) {
   EXPECT_NEAR(value("sd_level"), 0.8, 1e-7);
   EXPECT_EQ(value("cy_tone"), 0.0);
   EXPECT_EQ(value("run"), 0.0);
+  EXPECT_NEAR(value("cy_decay"), 0.7, 1e-7);
+  EXPECT_NEAR(value("oh_decay"), 0.4, 1e-7);
 }
 
 TEST_F(Vst3BadInput, NotesOutsideTheBlockPlayAtItsEdges) {
@@ -312,6 +319,42 @@ TEST_F(Vst3BadInput, BlocksWithoutOutputsOrOfOtherSampleSizes) {
   data.symbolic_sample_size = kSample32;
   data.num_samples = -1;
   EXPECT_EQ(host.processor->process(data), kInvalidArgument);
+}
+
+// Lists whose counts a host gets wrong: 2^31 - 1 events and 10^8 parameter
+// queues, none of which can be had. The block asks once for each list and
+// goes on, instead of asking billions of times.
+class CountedEvents final : public HostObject<IEventList> {
+ public:
+  int32_t getEventCount() override { return 0x7fffffff; }
+  tresult getEvent(int32_t, Event&) override {
+    ++asked;
+    return kResultFalse;
+  }
+  tresult addEvent(Event&) override { return kResultFalse; }
+  int64_t asked = 0;
+};
+
+class CountedChanges final : public HostObject<IParameterChanges> {
+ public:
+  int32_t getParameterCount() override { return 100000000; }
+  IParamValueQueue* getParameterData(int32_t) override {
+    ++asked;
+    return nullptr;
+  }
+  IParamValueQueue* addParameterData(const ParamID&, int32_t&) override { return nullptr; }
+  int64_t asked = 0;
+};
+
+TEST_F(Vst3BadInput, ListsThatClaimMoreThanTheyHoldEndAtTheFirstGap) {
+  CountedEvents events;
+  CountedChanges changes;
+  StereoBlock got(64), want(64);
+  ASSERT_EQ(host.process(got, &events, &changes), kResultOk);
+  EXPECT_EQ(events.asked, 1);
+  EXPECT_EQ(changes.asked, 1);
+  rig.process(want, Block{64, {}, {}, {}});
+  EXPECT_EQ(got.left, want.left);
 }
 
 }  // namespace
