@@ -117,8 +117,11 @@ TEST_F(RenderOutputs, AFifoIsWrittenInPlaceAsAStream) {
   }
 }
 
+// Run from the folder, so that a "-" taken for a file name shows there.
 TEST_F(RenderOutputs, DashIsStandardOutputIntoAPipe) {
-  std::FILE* pipe = ::popen(("'" ZUMBAK_RENDER_BIN "' " + std::string(kArgs) + "-").c_str(), "r");
+  const std::string command =
+      "cd " + quoted(dir_.string()) + " && exec '" ZUMBAK_RENDER_BIN "' " + kArgs + "-";
+  std::FILE* pipe = ::popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string bytes;
   char buffer[65536];
