@@ -1,10 +1,13 @@
 #include "clap/instance.h"
 
+#include <algorithm>
+
 #include "clap/descriptor.h"
 #include "clap/extensions.h"
 #include "clap/note_events.h"
 #include "clap/param_events.h"
 #include "clap/transport.h"
+#include "lib/refused_block.h"
 
 namespace zumbak {
 
@@ -74,6 +77,18 @@ uint32_t output_channels(const clap::Process& p, float* (&channels)[2], float* n
   channels[0] = port.data32[0];
   channels[1] = port.data32[1];
   return 2;
+}
+
+// Silence in every channel of every output port of a block the plug-in
+// object refused, within the bound of refused_block.h.
+void silence_outputs(const clap::Process& p) {
+  if (p.audio_outputs == nullptr) return;
+  const uint32_t ports = std::min(p.audio_outputs_count, kMaxSilencedChannels);
+  uint32_t budget = kMaxSilencedChannels;
+  for (uint32_t i = 0; i < ports && budget > 0; ++i) {
+    const clap::AudioBuffer& port = p.audio_outputs[i];
+    budget -= silence_channels(port.data32, port.channel_count, p.frames_count, budget);
+  }
 }
 
 }  // namespace
@@ -166,10 +181,11 @@ clap::ProcessStatus ClapInstance::process(const clap::Process* p) {
   float no_samples[1] = {};
   const uint32_t count = output_channels(*p, channels, no_samples);
   const ProcessStatus status = core_.process(channels, count, p->frames_count, transport, notes);
-  // Keep-alive is the plain continue status; a block that did not reach the
-  // engine lets the host stop calling while all is quiet.
-  return status == ProcessStatus::KeepAlive ? clap::kProcessContinue
-                                            : clap::kProcessContinueIfNotQuiet;
+  // Keep-alive is the plain continue status. A block that did not reach the
+  // engine goes out silent, with the error status.
+  if (status == ProcessStatus::KeepAlive) return clap::kProcessContinue;
+  silence_outputs(*p);
+  return clap::kProcessError;
 }
 
 void ClapInstance::flush(const clap::InputEvents* in, const clap::OutputEvents* out) {

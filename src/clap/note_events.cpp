@@ -49,13 +49,14 @@ ClapNoteQueue::ClapNoteQueue(const clap::InputEvents* events) : events_(events) 
 }
 
 bool ClapNoteQueue::next(NoteEvent& event) {
-  while (index_ < size_) {
-    const clap::EventHeader* header = events_->get(events_, index_++);
-    if (header == nullptr) continue;
-    event = note_event_from_clap(*header);
-    return true;
+  if (index_ >= size_) return false;
+  const clap::EventHeader* header = events_->get(events_, index_++);
+  if (header == nullptr) {
+    index_ = size_;  // no event where the size says: the size is wrong
+    return false;
   }
-  return false;
+  event = note_event_from_clap(*header);
+  return true;
 }
 
 }  // namespace zumbak

@@ -5,7 +5,8 @@
 // becomes v / 127. Everything else (note-offs, chokes, expressions, control
 // changes, pitch bend, program changes, parameter and transport events, other
 // event spaces, malformed events) is handed on as Other, which the block
-// entry drops. Audio thread: no allocation, no lock.
+// entry drops. The first event the list fails to hand out ends the queue.
+// Audio thread: no allocation, no lock.
 
 #include "clap/abi/events.h"
 #include "lib/note_queue.h"

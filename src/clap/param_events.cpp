@@ -28,7 +28,9 @@ void apply_param_events(const clap::InputEvents* events, ParameterSet& params) {
   if (events == nullptr || events->size == nullptr || events->get == nullptr) return;
   const uint32_t n = events->size(events);
   for (uint32_t k = 0; k < n; ++k) {
-    if (const clap::EventHeader* header = events->get(events, k)) apply_one(*header, params);
+    const clap::EventHeader* header = events->get(events, k);
+    if (header == nullptr) return;  // no event where the size says: the size is wrong
+    apply_one(*header, params);
   }
 }
 

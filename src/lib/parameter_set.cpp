@@ -53,10 +53,7 @@ std::optional<std::size_t> ParameterSet::find_id(std::string_view id) const {
 }
 
 std::optional<std::size_t> ParameterSet::find_host_number(uint32_t number) const {
-  for (std::size_t i = 0; i < kParamCount; ++i) {
-    if (host_number(kParams[i].id) == number) return i;
-  }
-  return std::nullopt;
+  return zumbak::find_host_number(number);
 }
 
 }  // namespace zumbak

@@ -5,6 +5,7 @@
 // this table. Parameter ids are text; indices are positions in this table
 // and only ever come from `param_index`.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -85,6 +86,37 @@ constexpr uint32_t host_number(std::string_view id) {
   uint32_t h = 0;
   for (char c : id) h = h * 31u + static_cast<uint8_t>(c);
   return h & 0x7fffffffu;
+}
+
+// The host numbers in ascending order, each with its parameter's index:
+// worked out once, at compile time, so that finding the parameter of a host
+// number is a binary search, not a hash of every id.
+struct HostNumberEntry {
+  uint32_t number;
+  std::size_t index;
+};
+
+inline constexpr std::array<HostNumberEntry, kParamCount> kByHostNumber = [] {
+  std::array<HostNumberEntry, kParamCount> entries{};
+  for (std::size_t i = 0; i < kParamCount; ++i) entries[i] = {host_number(kParams[i].id), i};
+  std::sort(entries.begin(), entries.end(),
+            [](const HostNumberEntry& a, const HostNumberEntry& b) { return a.number < b.number; });
+  return entries;
+}();
+
+static_assert(std::adjacent_find(kByHostNumber.begin(), kByHostNumber.end(),
+                                 [](const HostNumberEntry& a, const HostNumberEntry& b) {
+                                   return a.number == b.number;
+                                 }) == kByHostNumber.end(),
+              "two parameter ids share a host number");
+
+// Index of the parameter a host number stands for, if any.
+constexpr std::optional<std::size_t> find_host_number(uint32_t number) {
+  const auto at =
+      std::lower_bound(kByHostNumber.begin(), kByHostNumber.end(), number,
+                       [](const HostNumberEntry& e, uint32_t n) { return e.number < n; });
+  if (at == kByHostNumber.end() || at->number != number) return std::nullopt;
+  return at->index;
 }
 
 // Upper end of the plain range (the lower end is 0 for every parameter).

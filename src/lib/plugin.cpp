@@ -1,7 +1,6 @@
 #include "lib/plugin.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "lib/denormal_guard.h"
 
@@ -9,10 +8,9 @@ namespace zumbak {
 
 namespace {
 
-// Tables for the rates hosts run at; at any other rate (and without the
-// memory) the engine computes those sines.
+// Tables for every rate the plug-in takes (kMinSampleRate..kMaxSampleRate);
+// without the memory the engine computes those sines.
 std::unique_ptr<const FixedSines> fixed_sines_for(double sample_rate) noexcept {
-  if (!(sample_rate >= 8000.0 && sample_rate <= 768000.0)) return nullptr;
   try {
     return std::make_unique<const FixedSines>(static_cast<float>(sample_rate));
   } catch (...) {
@@ -34,11 +32,6 @@ Plugin::Plugin()
 void Plugin::renew_engine() noexcept {
   engine_.reset(static_cast<float>(sample_rate_));
   engine_.scratch.fixed_sines = fixed_sines_.get();
-}
-
-bool Plugin::usable_sample_rate(double sample_rate) noexcept {
-  const auto rate = static_cast<float>(sample_rate);  // NaN stays NaN, 1e39 becomes infinity
-  return rate > 0.0f && std::isfinite(rate);
 }
 
 bool Plugin::initialise(double sample_rate) noexcept {

@@ -42,6 +42,16 @@ class Plugin {
  public:
   static constexpr double kDefaultSampleRate = 48000.0;
 
+  // The sample rates the engine runs at. The top is where the engine's own
+  // tables (the fixed sines) end, twice the 384 kHz hosts offer at most; far
+  // above it the voices' per-sample coefficients round to nothing in 32-bit
+  // float and a hit sticks at a constant or at full scale. The bottom is the
+  // lowest standard audio rate (telephone audio), the lowest any host or
+  // interface offers; the voices' filters are held below half the rate, so
+  // they stay stable down to it.
+  static constexpr double kMinSampleRate = 8000.0;
+  static constexpr double kMaxSampleRate = 768000.0;
+
   // Parameters and pattern at their defaults, the playing-step cell at -1,
   // and an engine running at 48000 Hz until the first `initialise`. It builds
   // no fixed-sine tables: until then the engine computes those sines itself,
@@ -53,10 +63,11 @@ class Plugin {
   std::shared_ptr<ParameterSet> params() const { return params_; }
   std::shared_ptr<std::atomic<int32_t>> playing_step() const { return playing_step_; }
 
-  // Whether a host's sample rate can drive the engine: above 0 and finite
-  // as the engine's 32-bit float (1e39 is finite as a double only, and would
-  // leave the output stuck at DC or full scale).
-  static bool usable_sample_rate(double sample_rate) noexcept;
+  // Whether a host's sample rate can drive the engine: within
+  // kMinSampleRate..kMaxSampleRate (not a number is not).
+  static constexpr bool usable_sample_rate(double sample_rate) noexcept {
+    return sample_rate >= kMinSampleRate && sample_rate <= kMaxSampleRate;
+  }
 
   // A new engine for the host's sample rate: all voices silent, the clock
   // and the master gain back at their start. Parameters, pattern and

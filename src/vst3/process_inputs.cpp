@@ -1,7 +1,9 @@
 #include "vst3/process_inputs.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 
 namespace zumbak::vst3 {
 
@@ -25,17 +27,21 @@ Transport transport_from_context(const ProcessContext* context) {
 
 void apply_parameter_changes(IParameterChanges* changes, ParameterSet& params) {
   if (changes == nullptr) return;
+  std::array<std::optional<ParamValue>, kParamCount> last{};
   const int32_t count = changes->getParameterCount();
   for (int32_t k = 0; k < count; ++k) {
     IParamValueQueue* queue = changes->getParameterData(k);
-    if (queue == nullptr) continue;
+    if (queue == nullptr) break;  // no queue where the count says: the count is wrong
     const auto index = params.find_host_number(queue->getParameterId());
     const int32_t points = queue->getPointCount();
     if (!index || points <= 0) continue;
     int32_t offset = 0;
     ParamValue value = 0.0;
     if (queue->getPoint(points - 1, offset, value) != kResultOk || !std::isfinite(value)) continue;
-    params.set_normalised(*index, value);  // held within 0..1 there
+    last[*index] = value;
+  }
+  for (std::size_t i = 0; i < kParamCount; ++i) {
+    if (last[i]) params.set_normalised(i, *last[i]);  // held within 0..1 there
   }
 }
 
@@ -47,9 +53,12 @@ EventQueue::EventQueue(IEventList* events, int32_t frames)
 bool EventQueue::next(NoteEvent& out) {
   if (index_ >= count_) return false;
   Event e{};
-  const bool read = events_->getEvent(index_++, e) == kResultOk;
+  if (events_->getEvent(index_++, e) != kResultOk) {
+    index_ = count_;  // no event where the count says: the count is wrong
+    return false;
+  }
   out = NoteEvent{};
-  if (!read || e.bus_index != 0 || e.type != Event::kNoteOnEvent) return true;
+  if (e.bus_index != 0 || e.type != Event::kNoteOnEvent) return true;
 
   const NoteOnEvent& on = e.note_on;
   if (on.pitch < 0 || on.pitch > 127 || !(on.velocity > 0.0f)) return true;

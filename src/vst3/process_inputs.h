@@ -19,13 +19,19 @@ Transport transport_from_context(const ProcessContext* context);
 
 // The last point of each queue, applied at the block's start. Unknown ids and
 // values that are not finite are skipped; the rest are held within 0..1.
+// The first missing queue ends the list, so that a count a host gets wrong
+// (10^8 queues, none there) costs no more than the queues it really has;
+// and each parameter is written once, with the last value the list gives
+// it, however many queues the block brings.
 void apply_parameter_changes(IParameterChanges* changes, ParameterSet& params);
 
 // The block's events in the host's order. A note-on on the event bus with a
 // velocity above 0 becomes a NoteOn (a velocity above 1 plays as 1). Every
 // other event becomes Other, which the engine ignores: note-offs, note-ons
 // of velocity 0 (some hosts' note-off) or not a number, and other kinds.
-// Sample offsets are held inside the block.
+// Sample offsets are held inside the block. The first event the list fails
+// to hand out ends it, so that a count a host gets wrong (2^31 - 1 events,
+// none there) costs one call, not billions.
 class EventQueue final : public NoteQueue {
  public:
   EventQueue(IEventList* events, int32_t frames);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "lib/refused_block.h"
 #include "vst3/process_inputs.h"
 
 namespace zumbak::vst3 {
@@ -44,17 +45,18 @@ uint32_t output_channels(const ProcessData& data, float* (&channels)[2], float* 
 }
 
 // Silence in whatever output channels a refused block brought, so that no
-// stale or undefined samples go out.
+// stale or undefined samples go out; within the bound of refused_block.h.
 void silence_outputs(ProcessData& data) {
   if (data.num_samples <= 0 || data.outputs == nullptr || data.symbolic_sample_size != kSample32) {
     return;
   }
-  for (int32_t b = 0; b < data.num_outputs; ++b) {
-    AudioBusBuffers& bus = data.outputs[b];
-    if (bus.channel_buffers32 == nullptr) continue;
-    for (int32_t c = 0; c < bus.num_channels; ++c) {
-      if (float* channel = bus.channel_buffers32[c]) std::fill_n(channel, data.num_samples, 0.0f);
-    }
+  const auto frames = static_cast<uint32_t>(data.num_samples);
+  const int32_t buses = std::min<int32_t>(data.num_outputs, kMaxSilencedChannels);
+  uint32_t budget = kMaxSilencedChannels;
+  for (int32_t b = 0; b < buses && budget > 0; ++b) {
+    const AudioBusBuffers& bus = data.outputs[b];
+    const auto channels = static_cast<uint32_t>(std::max(bus.num_channels, 0));
+    budget -= silence_channels(bus.channel_buffers32, channels, frames, budget);
   }
 }
 
@@ -183,8 +185,15 @@ tresult Vst3Plugin::process(ProcessData& data) {
   float* channels[2] = {nullptr, nullptr};
   float no_samples[1] = {};
   const uint32_t count = output_channels(data, channels, no_samples);
-  core_.process(channels, count, static_cast<uint32_t>(data.num_samples), transport, notes);
-  return kResultOk;
+  const ProcessStatus status =
+      core_.process(channels, count, static_cast<uint32_t>(data.num_samples), transport, notes);
+  // A block without any output bus has nothing to write; one whose bus the
+  // engine cannot take goes out silent and is refused.
+  if (status == ProcessStatus::KeepAlive || data.outputs == nullptr || data.num_outputs < 1) {
+    return kResultOk;
+  }
+  silence_outputs(data);
+  return kInvalidArgument;
 }
 
 }  // namespace zumbak::vst3

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/sample_rate_cases.h"
 #include "hosted_plugin.h"
 #include "memory_streams.h"
 
@@ -161,12 +162,11 @@ TEST_F(ClapLifecycle, WithoutThreadCheckOnlyTheOrderIsEnforced) {
   EXPECT_EQ(process_on(ThreadRole::Other), clap::kProcessContinue);
 }
 
-TEST_F(ClapLifecycle, UnusableSampleRatesAreRefused) {
+TEST_F(ClapLifecycle, SampleRatesOutsideTheRangeAreRefused) {
   ASSERT_TRUE(plugin.init());
-  // 1e39 is finite as a double but not as the engine's float; 1e-300 is
-  // above 0 as a double but 0 as a float.
-  for (double rate : {0.0, -44100.0, std::nan(""), HUGE_VAL, 1e39, 1e300, 1e-300}) {
-    EXPECT_FALSE(plugin.activate(rate)) << rate;
+  for (const SampleRateCase& c : kSampleRateCases) {
+    EXPECT_EQ(plugin.activate(c.rate), c.taken) << c.rate;
+    if (c.taken) plugin.deactivate();
   }
   EXPECT_TRUE(plugin.activate(22050.0));
 }

@@ -14,6 +14,7 @@
 
 #include "common/host_number.h"
 #include "common/host_pattern_document.h"
+#include "common/refused_outputs.h"
 #include "engine/queue_fixture.h"
 #include "hosted_plugin.h"
 #include "lib/parameter_set.h"
@@ -334,31 +335,58 @@ class ClapBuffers : public ::testing::Test {
   EventList events;
 };
 
-TEST_F(ClapBuffers, OtherThanTwoChannelsIsLeftUntouched) {
-  events.note_on(0, 36, 1.0);
-  for (uint32_t channels : {0u, 1u, 3u, 4u}) {
-    std::vector<std::vector<float>> data(channels, std::vector<float>(64, 7.0f));
-    std::vector<float*> pointers;
-    for (auto& d : data) pointers.push_back(d.data());
-    clap::AudioBuffer buffer{pointers.data(), nullptr, channels, 0, 0};
-    EXPECT_EQ(process(&buffer, 1, 64), clap::kProcessContinueIfNotQuiet) << channels;
-    for (auto& d : data) EXPECT_EQ(d, std::vector<float>(64, 7.0f)) << channels;
+// A port the plug-in cannot play into goes out silent, with the error
+// status; the next good block plays as ever.
+TEST_F(ClapBuffers, BuffersItCannotUseAreSilencedAndRefused) {
+  for (const RefusedOutputCase& c : kRefusedOutputCases) {
+    events.note_on(0, 36, 1.0);
+    RefusedOutputs outputs(c, 64);
+    clap::AudioBuffer buffer{outputs.pointers(), nullptr, c.claimed, 0, 0};
+    EXPECT_EQ(process(&buffer, 1, 64), clap::kProcessError) << c.what;
+    EXPECT_TRUE(outputs.as_expected());
+    StereoBlock good(64);
+    EXPECT_EQ(plugin.process(good, events), clap::kProcessContinue) << c.what;
   }
 }
 
-TEST_F(ClapBuffers, MissingBuffersAreRefusedWithoutTouchingMemory) {
-  EXPECT_EQ(process(nullptr, 0, 64), clap::kProcessContinueIfNotQuiet);
-  EXPECT_EQ(process(nullptr, 1, 64), clap::kProcessContinueIfNotQuiet);
-  clap::AudioBuffer no_data{nullptr, nullptr, 2, 0, 0};
-  EXPECT_EQ(process(&no_data, 1, 64), clap::kProcessContinueIfNotQuiet);
-  float* half[2] = {nullptr, nullptr};
-  std::vector<float> left(64, 7.0f);
-  half[0] = left.data();
-  clap::AudioBuffer one_missing{half, nullptr, 2, 0, 0};
-  EXPECT_EQ(process(&one_missing, 1, 64), clap::kProcessContinueIfNotQuiet);
-  EXPECT_EQ(left, std::vector<float>(64, 7.0f));
-  clap::AudioBuffer two[2] = {};
-  EXPECT_EQ(process(two, 2, 64), clap::kProcessContinueIfNotQuiet);
+TEST_F(ClapBuffers, MissingOrExtraPortsAreRefusedWithSilence) {
+  EXPECT_EQ(process(nullptr, 0, 64), clap::kProcessError);
+  EXPECT_EQ(process(nullptr, 1, 64), clap::kProcessError);
+  StereoBlock first(64), second(64);
+  float* first_channels[2] = {first.left.data(), first.right.data()};
+  float* second_channels[2] = {second.left.data(), second.right.data()};
+  clap::AudioBuffer two[2] = {{first_channels, nullptr, 2, 0, 0},
+                              {second_channels, nullptr, 2, 0, 0}};
+  EXPECT_EQ(process(two, 2, 64), clap::kProcessError);
+  for (const auto* channel : {&first.left, &first.right, &second.left, &second.right}) {
+    EXPECT_EQ(*channel, std::vector<float>(64, 0.0f));
+  }
+}
+
+// An event list whose size a host gets wrong (2^32 - 1 events, none of which
+// can be had): each pass over it (parameters, then notes) asks once and goes
+// on, instead of asking billions of times.
+TEST_F(ClapBuffers, AnEventListThatClaimsMoreThanItHoldsEndsAtTheFirstGap) {
+  struct Counted {
+    int64_t asked = 0;
+    clap::InputEvents list{this, &Counted::size, &Counted::get};
+    static uint32_t size(const clap::InputEvents*) { return 0xffffffffu; }
+    static const clap::EventHeader* get(const clap::InputEvents* l, uint32_t) {
+      ++static_cast<Counted*>(l->ctx)->asked;
+      return nullptr;
+    }
+  } counted;
+  StereoBlock out(64);
+  float* channels[2] = {out.left.data(), out.right.data()};
+  clap::AudioBuffer buffer{channels, nullptr, 2, 0, 0};
+  clap::Process p{};
+  p.frames_count = 64;
+  p.audio_outputs = &buffer;
+  p.audio_outputs_count = 1;
+  p.in_events = &counted.list;
+  host.role = ThreadRole::Audio;
+  EXPECT_EQ(plugin.plugin()->process(plugin.plugin(), &p), clap::kProcessContinue);
+  EXPECT_EQ(counted.asked, 2);
 }
 
 TEST_F(ClapBuffers, EmptyBlocksAndNoEventListAreFine) {

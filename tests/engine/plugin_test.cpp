@@ -9,12 +9,16 @@
 #include <limits>
 #include <vector>
 
+#include "common/sample_rate_cases.h"
 #include "lib/parameter_table.h"
 #include "lib/plugin.h"
 #include "queue_fixture.h"
 
 namespace zumbak::test {
 namespace {
+
+using zumbak::testing::kSampleRateCases;
+using zumbak::testing::SampleRateCase;
 
 // A stereo (or other) buffer whose channels start out as a marker value.
 struct Buffer {
@@ -263,29 +267,20 @@ TEST(Plugin, ReinitialiseRequestIsHonouredAtTheNextBlock) {
   EXPECT_EQ(plugin.engine().voices[0].position, 118u) << "honoured once";
 }
 
-TEST(Plugin, OddSampleRatesPlayAndUnusableOnesAreRefused) {
-  // Odd set-ups must neither stall nor put anything but samples in [-1, 1]
-  // into the host's buffer; a rate the engine's float cannot hold is refused
-  // and the engine keeps its rate.
-  struct RateCase {
-    double rate;
-    bool usable;
-  };
-  const RateCase cases[] = {
-      {0.0, false},     {-48000.0, false}, {std::numeric_limits<double>::quiet_NaN(), false},
-      {1e39, false},    {HUGE_VAL, false}, {1e-300, false},
-      {1.0, true},      {8000.0, true},    {192000.0, true},
-      {384000.0, true}, {3e38, true},
-  };
-  for (const RateCase& c : cases) {
+TEST(Plugin, SampleRatesOutsideTheRangeAreRefused) {
+  // A rate outside 8 kHz..768 kHz is refused and the engine keeps its rate;
+  // every rate taken must neither stall nor put anything but samples in
+  // [-1, 1] into the host's buffer.
+  for (const SampleRateCase& c : kSampleRateCases) {
     SCOPED_TRACE(c.rate);
     Plugin plugin;
     set(plugin, param_index("run"), 1.0);
     plugin.params()->pattern().toggle(0, 1, 0);
     plugin.params()->pattern().toggle(0, 11, 1);
-    EXPECT_EQ(Plugin::usable_sample_rate(c.rate), c.usable);
-    EXPECT_EQ(plugin.initialise(c.rate), c.usable);
-    EXPECT_EQ(plugin.engine().sample_rate, c.usable ? static_cast<float>(c.rate) : 48000.0f);
+    EXPECT_EQ(Plugin::usable_sample_rate(c.rate), c.taken);
+    EXPECT_EQ(plugin.initialise(c.rate), c.taken);
+    EXPECT_EQ(plugin.engine().sample_rate, c.taken ? static_cast<float>(c.rate) : 48000.0f);
+    if (!c.taken) continue;
     Transport host;
     host.playing = true;
     host.tempo_bpm = 120.0;

@@ -142,7 +142,23 @@ TEST(ParameterValues, FindsParametersByIdAndHostNumber) {
   }
   EXPECT_FALSE(set.find_id("BD_LEVEL"));
   EXPECT_FALSE(set.find_id(""));
+  // Numbers beside each host number, and at both ends, belong to none.
+  auto taken = [](uint32_t n) {
+    for (const ParamInfo& p : kParams) {
+      if (host_number(p.id) == n) return true;
+    }
+    return false;
+  };
+  for (const ParamInfo& p : kParams) {
+    const uint32_t n = host_number(p.id);
+    for (uint32_t near : {n - 1, n + 1, n | 0x80000000u}) {
+      if (!taken(near)) {
+        EXPECT_FALSE(set.find_host_number(near)) << p.id << " " << near;
+      }
+    }
+  }
   EXPECT_FALSE(set.find_host_number(0));
+  EXPECT_FALSE(set.find_host_number(0xffffffffu));
 }
 
 }  // namespace

@@ -38,8 +38,9 @@ bool HostedVst3::bring_up(double sample_rate, int32_t max_block) {
   return processor->setProcessing(true) == vst3::kResultOk;
 }
 
-vst3::tresult HostedVst3::process(StereoBlock& out, EventList* events, ParameterChanges* changes,
-                                  vst3::ProcessContext* context, std::optional<int32_t> frames) {
+vst3::tresult HostedVst3::process(StereoBlock& out, vst3::IEventList* events,
+                                  vst3::IParameterChanges* changes, vst3::ProcessContext* context,
+                                  std::optional<int32_t> frames) {
   float* channels[2] = {out.left.data(), out.right.data()};
   vst3::AudioBusBuffers bus{};
   bus.num_channels = 2;

@@ -33,8 +33,8 @@ class HostedVst3 {
 
   // One block into out's channels: all of them, or only the first `frames`
   // samples when given (at most out's length).
-  vst3::tresult process(StereoBlock& out, EventList* events = nullptr,
-                        ParameterChanges* changes = nullptr,
+  vst3::tresult process(StereoBlock& out, vst3::IEventList* events = nullptr,
+                        vst3::IParameterChanges* changes = nullptr,
                         vst3::ProcessContext* context = nullptr,
                         std::optional<int32_t> frames = std::nullopt);
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "common/sample_rate_cases.h"
 #include "hosted_vst3.h"
 #include "lib/identity.h"
 #include "vst3_module.h"
@@ -68,10 +69,6 @@ TEST(Vst3Lifecycle, RepeatedAndOutOfOrderCallsAreAnsweredSanely) {
   EXPECT_EQ(host.processor->setProcessing(true), kResultOk);
 
   ASSERT_EQ(host.component->setActive(false), kResultOk);
-  for (double rate : {0.0, -44100.0, double{NAN}, double{INFINITY}}) {
-    setup.sample_rate = rate;
-    EXPECT_EQ(host.processor->setupProcessing(setup), kInvalidArgument) << rate;
-  }
   setup = {kRealtime, kSample64, 256, 44100.0};
   EXPECT_EQ(host.processor->setupProcessing(setup), kResultFalse);
   EXPECT_EQ(host.processor->setProcessing(true), kNotInitialized);
@@ -87,6 +84,29 @@ TEST(Vst3Lifecycle, RepeatedAndOutOfOrderCallsAreAnsweredSanely) {
   EXPECT_EQ(host.process(block), kNotInitialized);  // terminate deactivates
   EXPECT_EQ(host.component->terminate(), kResultFalse);
   EXPECT_EQ(host.component->initialize(nullptr), kResultOk);  // the destructor's terminate
+}
+
+// A rate outside the range is refused with an invalid-argument result; the
+// plug-in then activates and plays at the last rate it took.
+TEST(Vst3Lifecycle, SampleRatesOutsideTheRangeAreRefused) {
+  Vst3Module module;
+  HostedVst3 host(module);
+  ASSERT_TRUE(host.bring_up(48000.0, 512));
+  ASSERT_EQ(host.component->setActive(false), kResultOk);
+  ProcessSetup setup{kRealtime, kSample32, 512, 0.0};
+  for (const SampleRateCase& c : kSampleRateCases) {
+    setup.sample_rate = c.rate;
+    EXPECT_EQ(host.processor->setupProcessing(setup), c.taken ? kResultOk : kInvalidArgument)
+        << c.rate;
+  }
+  setup.sample_rate = 44100.0;
+  ASSERT_EQ(host.processor->setupProcessing(setup), kResultOk);
+  setup.sample_rate = 1e9;
+  EXPECT_EQ(host.processor->setupProcessing(setup), kInvalidArgument);
+  ASSERT_EQ(host.component->setActive(true), kResultOk);
+  EXPECT_EQ(host.processor->setProcessing(true), kResultOk);
+  StereoBlock block(64);
+  EXPECT_EQ(host.process(block), kResultOk);
 }
 
 }  // namespace

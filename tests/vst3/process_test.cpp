@@ -14,6 +14,7 @@
 
 #include "common/host_number.h"
 #include "common/host_pattern_document.h"
+#include "common/refused_outputs.h"
 #include "engine/queue_fixture.h"
 #include "hosted_vst3.h"
 #include "lib/parameter_set.h"
@@ -243,6 +244,11 @@ TEST_F(Vst3BadInput, ParameterQueuesApplyOnlyAFiniteLastPoint) {
   changes.add(host_number_of("cy_tone"), {{0, -2.0}});
   changes.add(host_number_of("run"), {});
   changes.add(12345, {{0, 1.0}});
+  // Two queues for one parameter: the later one's value counts, if usable.
+  changes.add(host_number_of("cy_decay"), {{0, 0.2}});
+  changes.add(host_number_of("oh_decay"), {{0, 0.4}});
+  changes.add(host_number_of("cy_decay"), {{0, 0.7}});
+  changes.add(host_number_of("oh_decay"), {{0, NAN}});
   // A flush: no samples, no buffers.
   ProcessData data{};
   data.symbolic_sample_size = kSample32;
@@ -253,6 +259,8 @@ TEST_F(Vst3BadInput, ParameterQueuesApplyOnlyAFiniteLastPoint) {
   EXPECT_NEAR(value("sd_level"), 0.8, 1e-7);
   EXPECT_EQ(value("cy_tone"), 0.0);
   EXPECT_EQ(value("run"), 0.0);
+  EXPECT_NEAR(value("cy_decay"), 0.7, 1e-7);
+  EXPECT_NEAR(value("oh_decay"), 0.4, 1e-7);
 }
 
 TEST_F(Vst3BadInput, NotesOutsideTheBlockPlayAtItsEdges) {
@@ -281,35 +289,72 @@ TEST_F(Vst3BadInput, NotesOutsideTheBlockPlayAtItsEdges) {
   }
 }
 
-TEST_F(Vst3BadInput, BuffersItCannotUseAreLeftAlone) {
-  StereoBlock block(32);
-  float* channel[1] = {block.left.data()};
-  AudioBusBuffers mono{};
-  mono.num_channels = 1;
-  mono.channel_buffers32 = channel;
+// A bus the plug-in cannot play into goes out silent and the block is
+// refused; the next good block plays as ever.
+TEST_F(Vst3BadInput, BuffersItCannotUseAreSilencedAndRefused) {
+  for (const RefusedOutputCase& c : kRefusedOutputCases) {
+    RefusedOutputs outputs(c, 32);
+    AudioBusBuffers bus{};
+    bus.num_channels = static_cast<int32_t>(c.claimed);
+    bus.channel_buffers32 = outputs.pointers();
+    ProcessData data{};
+    data.symbolic_sample_size = kSample32;
+    data.num_samples = 32;
+    data.num_outputs = 1;
+    data.outputs = &bus;
+    EXPECT_EQ(host.processor->process(data), kInvalidArgument) << c.what;
+    EXPECT_TRUE(outputs.as_expected());
+    StereoBlock good(32);
+    EXPECT_EQ(host.process(good), kResultOk) << c.what;
+  }
+}
+
+TEST_F(Vst3BadInput, BlocksWithoutOutputsOrOfOtherSampleSizes) {
   ProcessData data{};
   data.symbolic_sample_size = kSample32;
   data.num_samples = 32;
-  data.num_outputs = 1;
-  data.outputs = &mono;
-  EXPECT_EQ(host.processor->process(data), kResultOk);
-  EXPECT_EQ(block.left, std::vector<float>(32, StereoBlock::kUntouched));
-
-  float* missing[2] = {block.left.data(), nullptr};
-  AudioBusBuffers stereo{};
-  stereo.num_channels = 2;
-  stereo.channel_buffers32 = missing;
-  data.outputs = &stereo;
-  EXPECT_EQ(host.processor->process(data), kResultOk);
-  EXPECT_EQ(block.left, std::vector<float>(32, StereoBlock::kUntouched));
-  data.outputs = nullptr;
-  EXPECT_EQ(host.processor->process(data), kResultOk);
-
+  EXPECT_EQ(host.processor->process(data), kResultOk);  // no bus: nothing to write
   data.symbolic_sample_size = kSample64;
   EXPECT_EQ(host.processor->process(data), kInvalidArgument);
   data.symbolic_sample_size = kSample32;
   data.num_samples = -1;
   EXPECT_EQ(host.processor->process(data), kInvalidArgument);
+}
+
+// Lists whose counts a host gets wrong: 2^31 - 1 events and 10^8 parameter
+// queues, none of which can be had. The block asks once for each list and
+// goes on, instead of asking billions of times.
+class CountedEvents final : public HostObject<IEventList> {
+ public:
+  int32_t getEventCount() override { return 0x7fffffff; }
+  tresult getEvent(int32_t, Event&) override {
+    ++asked;
+    return kResultFalse;
+  }
+  tresult addEvent(Event&) override { return kResultFalse; }
+  int64_t asked = 0;
+};
+
+class CountedChanges final : public HostObject<IParameterChanges> {
+ public:
+  int32_t getParameterCount() override { return 100000000; }
+  IParamValueQueue* getParameterData(int32_t) override {
+    ++asked;
+    return nullptr;
+  }
+  IParamValueQueue* addParameterData(const ParamID&, int32_t&) override { return nullptr; }
+  int64_t asked = 0;
+};
+
+TEST_F(Vst3BadInput, ListsThatClaimMoreThanTheyHoldEndAtTheFirstGap) {
+  CountedEvents events;
+  CountedChanges changes;
+  StereoBlock got(64), want(64);
+  ASSERT_EQ(host.process(got, &events, &changes), kResultOk);
+  EXPECT_EQ(events.asked, 1);
+  EXPECT_EQ(changes.asked, 1);
+  rig.process(want, Block{64, {}, {}, {}});
+  EXPECT_EQ(got.left, want.left);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// zumbak-render: renders the drum machine into a stereo WAV file. Any
-// failure prints one line on stderr, exits with status 2 and leaves no
-// output file.
+// zumbak-render: renders the drum machine into a stereo WAV file, a FIFO,
+// a character device or standard output. Any failure prints one line on
+// stderr, exits with status 2 and leaves no output file.
 
 #include <cstdio>
 #include <exception>

@@ -118,9 +118,14 @@ Options parse_options(std::span<const std::string_view> args) {
 
 std::string_view usage_text() {
   return "usage: zumbak-render [--state FILE] [--bars N | --seconds S] [--rate HZ]\n"
-         "                     [--block N] [--format s16|s24|f32] OUT.wav\n"
+         "                     [--block N] [--format s16|s24|f32] OUT\n"
          "\n"
          "Renders the drum machine to a stereo WAV file with its sequencer running.\n"
+         "\n"
+         "OUT may be a file (written whole beside it, then put in its place; through a\n"
+         "symbolic link, in the place of the file the link names), a FIFO or a character\n"
+         "device such as /dev/null (written in place as a stream), or - for standard\n"
+         "output. A folder, a socket or a block device is refused.\n"
          "\n"
          "  --state FILE   play the saved-state document in FILE (default: the demo\n"
          "                 pattern at the default settings)\n"

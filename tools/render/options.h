@@ -1,7 +1,8 @@
 #pragma once
 // The renderer's command line:
 //   zumbak-render [--state FILE] [--bars N | --seconds S] [--rate HZ]
-//                 [--block N] [--format s16|s24|f32] OUT.wav
+//                 [--block N] [--format s16|s24|f32] OUT
+// OUT is a file name, a FIFO, a character device or "-" (standard output).
 // Options take their value as the next argument or after '='. Each option
 // may be given once; "--" ends the options.
 

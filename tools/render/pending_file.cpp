@@ -134,14 +134,7 @@ PendingFile::PendingFile(std::string target) : target_(std::move(target)) {
 PendingFile::~PendingFile() { discard(); }
 
 void PendingFile::write(std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail("cannot write", errno);
-    }
-    bytes = bytes.subspan(static_cast<std::size_t>(n));
-  }
+  if (const int error = write_all(fd_, bytes)) fail("cannot write", error);
 }
 
 void PendingFile::commit() {

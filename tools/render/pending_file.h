@@ -7,31 +7,26 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <stdexcept>
 #include <string>
+
+#include "render/output.h"
 
 namespace zumbak::render {
 
-// An output that cannot be written; what() names the file and the reason.
-class OutputError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-class PendingFile {
+class PendingFile final : public Output {
  public:
   // Creates the temporary file beside `target`, with the permissions of an
   // existing target or those a new file gets. Throws OutputError, also when
   // the target is a folder.
   explicit PendingFile(std::string target);
-  ~PendingFile();
+  ~PendingFile() override;
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;
 
   // Throws OutputError.
-  void write(std::span<const std::uint8_t> bytes);
+  void write(std::span<const std::uint8_t> bytes) override;
   // Flushes, closes and renames the temporary file to the target. Throws OutputError.
-  void commit();
+  void commit() override;
 
   const std::string& temporary_path() const { return temp_; }
 

@@ -14,7 +14,7 @@
 #include "lib/state_document.h"
 #include "lib/transport.h"
 #include "render/event_queue.h"
-#include "render/pending_file.h"
+#include "render/output.h"
 
 namespace zumbak::render {
 namespace {
@@ -46,7 +46,7 @@ std::string read_state_file(const std::string& path) {
 // The render would replace the state file it plays (`--state x.json
 // x.json`, or two names of one file): refused before anything is read.
 void refuse_state_as_output(const Options& options) {
-  if (!options.state_path) return;
+  if (!options.state_path || options.output == "-") return;
   struct stat state = {};
   struct stat output = {};
   if (::stat(options.state_path->c_str(), &state) != 0) return;
@@ -99,8 +99,9 @@ void render_to_file(const Options& options) {
   prepare_plugin(*plugin, options);
   const std::uint64_t frames = render_frames(*plugin, options);
 
-  PendingFile out(options.output);
-  out.write(wav_header(options.format, options.sample_rate, kChannels, frames));
+  // The header carries the final sizes, so that a stream needs no going back.
+  const std::unique_ptr<Output> out = open_output(options.output);
+  out->write(wav_header(options.format, options.sample_rate, kChannels, frames));
 
   plugin->initialise(options.sample_rate);
   plugin->reset();
@@ -115,11 +116,11 @@ void render_to_file(const Options& options) {
     append_stereo(options.format, {left.data(), n}, {right.data(), n}, bytes);
     done += n;
     if (bytes.size() >= kWriteBytes || done == frames) {
-      out.write(bytes);
+      out->write(bytes);
       bytes.clear();
     }
   }
-  out.commit();
+  out->commit();
 }
 
 }  // namespace zumbak::render

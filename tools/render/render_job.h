@@ -28,9 +28,10 @@ void prepare_plugin(Plugin& plugin, const Options& options);
 // is no sample or more than a WAV file holds.
 std::uint64_t render_frames(const Plugin& plugin, const Options& options);
 
-// The whole job. Throws UsageError, InputError or OutputError; on any
-// failure no output file is left behind. An output that is the state file,
-// or a folder, is refused before rendering.
+// The whole job, into the output `open_output` makes of the output name.
+// Throws UsageError, InputError or OutputError; on any failure no output
+// file is left behind (a stream keeps what it was sent). An output that is
+// the state file, or of a kind refused, is refused before rendering.
 void render_to_file(const Options& options);
 
 }  // namespace zumbak::render
