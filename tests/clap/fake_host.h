@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "clap/abi/ext/log.h"
+#include "clap/abi/ext/preset_load.h"
 #include "clap/abi/ext/thread_check.h"
 #include "clap/abi/ext/timer_support.h"
 #include "clap/abi/host.h"
@@ -40,6 +41,17 @@ class FakeHost {
   int timers_registered = 0;
   int timers_unregistered = 0;
 
+  // What the plug-in told the host's preset-load extension.
+  struct PresetLoadReport {
+    uint32_t kind;
+    std::string location;  // "(null)" for a null location
+    std::string key;       // "(null)" for a null key
+    std::string message;   // empty for "loaded"
+  };
+  bool offer_preset_load = true;
+  std::vector<PresetLoadReport> presets_loaded;
+  std::vector<PresetLoadReport> preset_load_errors;
+
  private:
   static FakeHost& self(const clap::Host* host);
 
@@ -47,6 +59,7 @@ class FakeHost {
   clap::HostLog log_;
   clap::HostThreadCheck thread_check_;
   clap::HostTimerSupport timer_support_;
+  clap::HostPresetLoad preset_load_;
 };
 
 }  // namespace zumbak::testing
