@@ -1,0 +1,21 @@
+#include "render/midi_job.h"
+
+#include <memory>
+
+#include "lib/plugin.h"
+#include "render/midi_file.h"
+#include "render/preset_mode.h"
+#include "render/render_job.h"
+
+namespace zumbak::render {
+
+void write_midi_job(const Options& options) {
+  auto plugin = std::make_unique<Plugin>();
+  prepare_plugin(*plugin, options);
+  const std::string name =
+      options.preset ? std::string(named_preset(*options.preset).name) : "Zumbak pattern";
+  write_pattern_midi(*plugin->params(), static_cast<uint32_t>(options.bars.value_or(kDefaultBars)),
+                     *options.midi_path, name);
+}
+
+}  // namespace zumbak::render
