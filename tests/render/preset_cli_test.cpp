@@ -102,6 +102,12 @@ TEST_F(PresetCli, RefusalsExitWithTwoOneLineAndNoFile) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << ": " << r.err;
     EXPECT_TRUE(files().empty()) << c.args;
   }
+
+  // A WAV output that cannot be written leaves no MIDI file either.
+  fs::create_directory(dir_ / "taken.wav");
+  const Outcome r = run("--preset init --midi DIR/out.mid DIR/taken.wav");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(files(), std::vector<std::string>{"taken.wav"});
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -27,8 +28,10 @@ int main(int argc, char** argv) {
       list_presets(stdout);
       return 0;
     }
-    if (options.midi_path) write_midi_job(options);
+    std::unique_ptr<PendingFile> midi;
+    if (options.midi_path) midi = write_midi_job(options);
     if (!options.output.empty()) render_to_file(options);
+    if (midi) midi->commit();
     return 0;
   } catch (const UsageError& e) {
     std::fprintf(stderr, "zumbak-render: %s (try --help)\n", e.what());

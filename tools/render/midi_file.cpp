@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "lib/block_entry.h"
-#include "render/pending_file.h"
 
 namespace zumbak::render {
 
@@ -101,14 +100,12 @@ std::vector<std::uint8_t> midi_file(std::span<const PatternHit> hits, uint32_t e
   return file;
 }
 
-void write_pattern_midi(const ParameterSet& params, uint32_t bars, const std::string& path,
-                        std::string_view track_name) {
+std::vector<std::uint8_t> pattern_midi(const ParameterSet& params, uint32_t bars,
+                                       std::string_view track_name) {
   const ParamSnapshot snapshot = take_param_snapshot(params);
   const PatternSnapshot pattern = params.pattern().snapshot();
   const std::vector<PatternHit> hits = pattern_hits(snapshot, pattern, bars);
-  PendingFile out(path);
-  out.write(midi_file(hits, bars * 16 * kTicksPerStep, snapshot.tempo_bpm, track_name));
-  out.commit();
+  return midi_file(hits, bars * 16 * kTicksPerStep, snapshot.tempo_bpm, track_name);
 }
 
 }  // namespace zumbak::render

@@ -21,9 +21,9 @@ uint32_t midi_tempo(double bpm);
 std::vector<std::uint8_t> midi_file(std::span<const PatternHit> hits, uint32_t end_tick, double bpm,
                                     std::string_view track_name);
 
-// Writes the pattern the plug-in would play for `bars` bars, at its tempo,
-// to `path` (complete or not at all). Throws OutputError.
-void write_pattern_midi(const ParameterSet& params, uint32_t bars, const std::string& path,
-                        std::string_view track_name);
+// The file of the pattern the plug-in would play for `bars` bars, at its
+// tempo.
+std::vector<std::uint8_t> pattern_midi(const ParameterSet& params, uint32_t bars,
+                                       std::string_view track_name);
 
 }  // namespace zumbak::render

@@ -9,13 +9,15 @@
 
 namespace zumbak::render {
 
-void write_midi_job(const Options& options) {
+std::unique_ptr<PendingFile> write_midi_job(const Options& options) {
   auto plugin = std::make_unique<Plugin>();
   prepare_plugin(*plugin, options);
   const std::string name =
       options.preset ? std::string(named_preset(*options.preset).name) : "Zumbak pattern";
-  write_pattern_midi(*plugin->params(), static_cast<uint32_t>(options.bars.value_or(kDefaultBars)),
-                     *options.midi_path, name);
+  const auto bars = static_cast<uint32_t>(options.bars.value_or(kDefaultBars));
+  auto out = std::make_unique<PendingFile>(*options.midi_path);
+  out->write(pattern_midi(*plugin->params(), bars, name));
+  return out;
 }
 
 }  // namespace zumbak::render

@@ -2,11 +2,16 @@
 // --midi: the pattern of the plug-in as the options set it up (a preset, a
 // state file or the demo), for --bars bars, written as a MIDI file.
 
+#include <memory>
+
 #include "render/options.h"
+#include "render/pending_file.h"
 
 namespace zumbak::render {
 
-// Throws InputError or OutputError; leaves no file on failure.
-void write_midi_job(const Options& options);
+// The MIDI file written but not yet in place: the caller commits it once
+// the WAV render, if any, has succeeded, so that a failure leaves neither
+// file. Throws InputError or OutputError.
+std::unique_ptr<PendingFile> write_midi_job(const Options& options);
 
 }  // namespace zumbak::render
