@@ -14,6 +14,8 @@ const void* clap_extension(const char* id) {
       {clap::kExtAudioPortsConfig, &kClapAudioPortsConfig},
       {clap::kExtNotePorts, &kClapNotePorts},
       {clap::kExtParams, &kClapParams},
+      {clap::kExtPresetLoad, &kClapPresetLoad},
+      {clap::kExtPresetLoadDraft, &kClapPresetLoad},
       {clap::kExtState, &kClapState},
   };
   for (const Entry& e : kTable) {

@@ -6,6 +6,7 @@
 #include "clap/abi/ext/audio_ports_config.h"
 #include "clap/abi/ext/note_ports.h"
 #include "clap/abi/ext/params.h"
+#include "clap/abi/ext/preset_load.h"
 #include "clap/abi/ext/state.h"
 
 namespace zumbak {
@@ -14,6 +15,7 @@ extern const clap::PluginAudioPorts kClapAudioPorts;
 extern const clap::PluginAudioPortsConfig kClapAudioPortsConfig;
 extern const clap::PluginNotePorts kClapNotePorts;
 extern const clap::PluginParams kClapParams;
+extern const clap::PluginPresetLoad kClapPresetLoad;
 extern const clap::PluginState kClapState;
 
 // The extension table for an id, or null.

@@ -24,7 +24,7 @@ TEST(ClapEntry, ExportsVersionAndFactoryOnlyBetweenInitAndDeinit) {
   EXPECT_EQ(entry.clap_version.revision, 2u);
 
   EXPECT_NE(entry.get_factory(clap::kPluginFactoryId), nullptr);
-  EXPECT_EQ(entry.get_factory("clap.preset-discovery-factory/2"), nullptr);
+  EXPECT_EQ(entry.get_factory("clap.plugin-invalidation-factory/1"), nullptr);
   EXPECT_EQ(entry.get_factory(""), nullptr);
 
   // Nested init and deinit: the factory stays until the last deinit.

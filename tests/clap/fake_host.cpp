@@ -4,6 +4,14 @@
 
 namespace zumbak::testing {
 
+namespace {
+
+std::string text(const char* t) {
+  return t != nullptr ? t : "(null)";
+}
+
+}  // namespace
+
 FakeHost& FakeHost::self(const clap::Host* host) {
   return *static_cast<FakeHost*>(host->host_data);
 }
@@ -29,6 +37,7 @@ FakeHost::FakeHost() {
       return &s.posix_fd_support_;
     }
     if (std::strcmp(id, clap::kExtGui) == 0) return &s.gui_;
+    if (std::strcmp(id, clap::kExtPresetLoad) == 0 && s.offer_preset_load) return &s.preset_load_;
     return nullptr;
   };
   host_.request_restart = [](const clap::Host* h) { ++self(h).restart_requests; };
@@ -50,6 +59,14 @@ FakeHost::FakeHost() {
     ++self(h).timers_registered;
     *id = 1;
     return true;
+  };
+  preset_load_.on_error = [](const clap::Host* h, uint32_t kind, const char* location,
+                             const char* key, int32_t, const char* msg) {
+    self(h).preset_load_errors.push_back({kind, text(location), text(key), text(msg)});
+  };
+  preset_load_.loaded = [](const clap::Host* h, uint32_t kind, const char* location,
+                           const char* key) {
+    self(h).presets_loaded.push_back({kind, text(location), text(key), ""});
   };
   timer_support_.unregister_timer = [](const clap::Host* h, clap::Id) {
     ++self(h).timers_unregistered;

@@ -17,6 +17,7 @@
 #include "clap/abi/ext/gui.h"
 #include "clap/abi/ext/log.h"
 #include "clap/abi/ext/posix_fd_support.h"
+#include "clap/abi/ext/preset_load.h"
 #include "clap/abi/ext/thread_check.h"
 #include "clap/abi/ext/timer_support.h"
 #include "clap/abi/host.h"
@@ -50,6 +51,17 @@ class FakeHost {
   int fds_unregistered = 0;
   std::vector<std::pair<uint32_t, uint32_t>> resize_requests;
 
+  // What the plug-in told the host's preset-load extension.
+  struct PresetLoadReport {
+    uint32_t kind;
+    std::string location;  // "(null)" for a null location
+    std::string key;       // "(null)" for a null key
+    std::string message;   // empty for "loaded"
+  };
+  bool offer_preset_load = true;
+  std::vector<PresetLoadReport> presets_loaded;
+  std::vector<PresetLoadReport> preset_load_errors;
+
  private:
   static FakeHost& self(const clap::Host* host);
 
@@ -59,6 +71,7 @@ class FakeHost {
   clap::HostTimerSupport timer_support_;
   clap::HostPosixFdSupport posix_fd_support_;
   clap::HostGui gui_;
+  clap::HostPresetLoad preset_load_;
 };
 
 }  // namespace zumbak::testing

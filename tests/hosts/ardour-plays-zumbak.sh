@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Checks that Ardour 7 (Debian's `ardour` package) loads the installed
-# ~/.vst3/Zumbak.vst3 and plays it: headless, through Ardour's Lua session
-# tool on its dummy audio backend (ardour_plays_zumbak.lua says what it does).
-# Install the plug-in first (tools/quickstart.sh). Exits 0 when Ardour heard
-# the notes, 1 when it did not, 77 when Ardour or the bundle is missing.
+# ~/.vst3/Zumbak.vst3, lists and loads its factory presets and plays it:
+# headless, through Ardour's Lua session tool on its dummy audio backend
+# (ardour_plays_zumbak.lua says what it does). Install the plug-in and its
+# presets first (tools/quickstart.sh). Exits 0 when Ardour heard the preset's
+# pattern and the notes, 1 when it did not, 77 when Ardour, the bundle or
+# the presets are missing.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 bundle="$HOME/.vst3/Zumbak.vst3"
@@ -15,6 +17,10 @@ if ! command -v ardour7-lua >/dev/null 2>&1; then
 fi
 if [ ! -d "$bundle" ]; then
   echo "No $bundle: install the plug-in first (tools/quickstart.sh)"
+  exit 77
+fi
+if ! ls "$HOME/.vst3/presets/Zumbak/Zumbak/"*.vstpreset >/dev/null 2>&1; then
+  echo "No presets in $HOME/.vst3/presets/Zumbak/Zumbak: install them first (tools/quickstart.sh)"
   exit 77
 fi
 
@@ -31,7 +37,7 @@ log="$work/ardour.log"
 status=0
 ZUMBAK_ARDOUR_SESSION="$work/session" timeout 180 ardour7-lua "$here/ardour_plays_zumbak.lua" \
   >"$log" 2>&1 || status=$?
-grep -E '^(Track|Rolled|FAIL|PASS)' "$log" || true
+grep -E '^(Track|Presets|Preset|Rolled|FAIL|PASS)' "$log" || true
 if [ "$status" -ne 0 ] || ! tail -n 5 "$log" | grep -qx PASS; then
   echo "Ardour did not play Zumbak (exit status $status); its log:"
   cat "$log"

@@ -1,9 +1,13 @@
 -- Run by ardour-plays-zumbak.sh inside Ardour's Lua session tool: a new
 -- session on the dummy audio backend, one MIDI track with the installed
--- Zumbak VST3 as its instrument, the transport rolling, a bass drum, snare
--- and toms sent to the plug-in every tenth of a second. The track's peak
--- meter must stay at zero before the first note and rise once the notes
--- play. The last line says PASS or FAIL.
+-- Zumbak VST3 as its instrument and the transport rolling. Ardour must list
+-- Zumbak's factory presets (the installed .vstpreset files); with its empty
+-- patterns the track stays silent, with the preset "Warehouse Floor" loaded
+-- it plays that pattern with no note sent, and with "Init" loaded again it
+-- falls silent. Then a bass drum, snare and toms are sent to the plug-in
+-- every tenth of a second, and the track's audio must rise. The meter's
+-- audio channels are read, not its MIDI channel, which shows the notes sent
+-- rather than what the plug-in plays. The last line says PASS or FAIL.
 
 local function fail(why)
   print("FAIL: " .. why)
@@ -30,20 +34,63 @@ local function run(session_dir)
   if insert:isnil() or insert:name() ~= "Zumbak" then return fail("Zumbak is not on the track") end
   print("Track '" .. route:name() .. "' plays " .. insert:name())
 
+  -- The track's meter shows its MIDI input first (channel 0, note activity
+  -- from 0 to 1), then the two audio channels in dBFS, falling back slowly
+  -- after each peak. The audio level, as a linear peak:
+  local function audio_level()
+    local level = 0.0
+    for channel = 1, 2 do
+      local db = route:peak_meter():meter_level(channel, ARDOUR.MeterType.MeterPeak)
+      level = math.max(level, 10 ^ (db / 20))
+    end
+    return level
+  end
   local function peak_for(tenths, each)
     local peak = 0.0
     for k = 1, tenths do
       if each then each(k) end
       ARDOUR.LuaAPI.usleep(100000)
-      for channel = 0, 1 do
-        peak = math.max(peak, route:peak_meter():meter_level(channel, ARDOUR.MeterType.MeterPeak))
-      end
+      peak = math.max(peak, audio_level())
     end
     return peak
   end
+  -- Whether the level only falls for that long: nothing new is heard.
+  local function only_falls(tenths)
+    local last = audio_level()
+    for _ = 1, tenths do
+      ARDOUR.LuaAPI.usleep(100000)
+      local now = audio_level()
+      if now > last * 1.001 then return false end
+      last = now
+    end
+    return true
+  end
+
+  -- The factory presets as Ardour lists them for the plug-in.
+  local labels = {}
+  for preset in info:get_presets(false):iter() do table.insert(labels, preset.label) end
+  print(string.format("Presets: %d listed: %s", #labels, table.concat(labels, ", ")))
+  local plugin = insert:plugin(0)
+  local function load(label)
+    local preset = plugin:preset_by_label(label)
+    if not preset then return false end
+    return plugin:load_preset(preset)
+  end
+  if #labels < 25 then return fail("Ardour lists " .. #labels .. " presets for Zumbak") end
 
   Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
   local quiet = peak_for(5)
+  if quiet > 0.0001 then return fail("sound before any preset or note") end
+
+  if not load("Warehouse Floor") then return fail("the preset Warehouse Floor did not load") end
+  local pattern = peak_for(20)
+  if not load("Init") then return fail("the preset Init did not load") end
+  ARDOUR.LuaAPI.usleep(1000000)  -- the last hits ring out
+  local silent = only_falls(10)
+  print(string.format("Preset Warehouse Floor: peak %.6f with no note sent; Init: %s", pattern,
+                      silent and "nothing new heard" or "still playing"))
+  if pattern < 0.01 then return fail("the preset's pattern was not heard") end
+  if not silent then return fail("sound with the Init preset") end
 
   local parser = ARDOUR.RawMidiParser()
   local notes = {36, 38, 41, 45}  -- bass drum, snare, low tom, mid tom
@@ -61,7 +108,6 @@ local function run(session_dir)
                       rolled, quiet, heard))
 
   if rolled <= 0 then return fail("the transport did not roll") end
-  if quiet > 0.0001 then return fail("sound before any note") end
   if heard < 0.01 then return fail("the notes were not heard") end
   return true
 end

@@ -1,14 +1,18 @@
 // zumbak-render: renders the drum machine into a stereo WAV file, a FIFO,
-// a character device or standard output. Any failure prints one line on
+// a character device or standard output, writes its pattern as a MIDI
+// file, or lists the factory presets. Any failure prints one line on
 // stderr, exits with status 2 and leaves no output file.
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string_view>
 #include <vector>
 
+#include "render/midi_job.h"
 #include "render/options.h"
 #include "render/pending_file.h"
+#include "render/preset_mode.h"
 #include "render/render_job.h"
 
 int main(int argc, char** argv) {
@@ -21,7 +25,14 @@ int main(int argc, char** argv) {
       std::fputs(usage_text().data(), stdout);
       return 0;
     }
-    render_to_file(options);
+    if (options.list_presets) {
+      list_presets(stdout);
+      return 0;
+    }
+    std::unique_ptr<Output> midi;
+    if (options.midi_path) midi = write_midi_job(options);
+    if (!options.output.empty()) render_to_file(options);
+    if (midi) midi->commit();
     return 0;
   } catch (const UsageError& e) {
     std::fprintf(stderr, "zumbak-render: %s (try --help)\n", e.what());

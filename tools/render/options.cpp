@@ -59,6 +59,10 @@ Options parse_options(std::span<const std::string_view> args) {
       options.help = true;
       continue;
     }
+    if (arg == "--list-presets") {
+      options.list_presets = true;
+      continue;
+    }
 
     std::string_view name = arg;
     std::optional<std::string_view> inline_value;
@@ -67,7 +71,7 @@ Options parse_options(std::span<const std::string_view> args) {
       inline_value = arg.substr(eq + 1);
     }
     const bool known = name == "--state" || name == "--bars" || name == "--seconds" || name == "--rate" ||
-                       name == "--block" || name == "--format";
+                       name == "--block" || name == "--format" || name == "--preset" || name == "--midi";
     if (!known) throw UsageError("unknown option " + quoted(name));
 
     std::string_view value;
@@ -86,6 +90,14 @@ Options parse_options(std::span<const std::string_view> args) {
       once(options.state_path.has_value());
       if (value.empty()) throw UsageError("--state needs a file name");
       options.state_path = std::string(value);
+    } else if (name == "--preset") {
+      once(options.preset.has_value());
+      if (value.empty()) throw UsageError("--preset needs a preset name (--list-presets lists them)");
+      options.preset = std::string(value);
+    } else if (name == "--midi") {
+      once(options.midi_path.has_value());
+      if (value.empty()) throw UsageError("--midi needs a file name");
+      options.midi_path = std::string(value);
     } else if (name == "--bars") {
       once(options.bars.has_value());
       options.bars = whole_number(name, value, 1, 1000000, "a whole number of bars");
@@ -109,16 +121,25 @@ Options parse_options(std::span<const std::string_view> args) {
     }
   }
 
-  if (options.help) return options;
+  if (options.help || options.list_presets) return options;
   if (options.bars && options.seconds) throw UsageError("give either --bars or --seconds, not both");
-  if (!output || output->empty()) throw UsageError("no output file given");
+  if (options.state_path && options.preset) throw UsageError("give either --state or --preset, not both");
+  if (options.midi_path && options.seconds) {
+    throw UsageError("--midi writes whole bars: give --bars, not --seconds");
+  }
+  if (!output || output->empty()) {
+    if (!options.midi_path) throw UsageError("no output file given");
+    return options;  // only the MIDI file
+  }
   options.output = *output;
   return options;
 }
 
 std::string_view usage_text() {
-  return "usage: zumbak-render [--state FILE] [--bars N | --seconds S] [--rate HZ]\n"
-         "                     [--block N] [--format s16|s24|f32] OUT\n"
+  return "usage: zumbak-render [--state FILE | --preset NAME] [--bars N | --seconds S]\n"
+         "                     [--rate HZ] [--block N] [--format s16|s24|f32]\n"
+         "                     [--midi FILE] [OUT]\n"
+         "       zumbak-render --list-presets\n"
          "\n"
          "Renders the drum machine to a stereo WAV file with its sequencer running.\n"
          "\n"
@@ -129,6 +150,10 @@ std::string_view usage_text() {
          "\n"
          "  --state FILE   play the saved-state document in FILE (default: the demo\n"
          "                 pattern at the default settings)\n"
+         "  --preset NAME  play a factory preset, by its name or key\n"
+         "  --list-presets list the factory presets: key, name, style, description\n"
+         "  --midi FILE    also write the pattern that plays as a Standard MIDI File\n"
+         "                 (the WAV output may then be left out)\n"
          "  --bars N       length in bars of 16 steps at the pattern's tempo (default 4)\n"
          "  --seconds S    length in seconds, instead of --bars\n"
          "  --rate HZ      sample rate, 8000 to 384000 (default 48000)\n"

@@ -1,10 +1,13 @@
 #pragma once
 // The renderer's command line:
-//   zumbak-render [--state FILE] [--bars N | --seconds S] [--rate HZ]
-//                 [--block N] [--format s16|s24|f32] OUT
-// OUT is a file name, a FIFO, a character device or "-" (standard output).
-// Options take their value as the next argument or after '='. Each option
-// may be given once; "--" ends the options.
+//   zumbak-render [--state FILE | --preset NAME] [--bars N | --seconds S]
+//                 [--rate HZ] [--block N] [--format s16|s24|f32] [--midi FILE]
+//                 [OUT]
+//   zumbak-render --list-presets
+// OUT (and the --midi FILE) is a file name, a FIFO, a character device or
+// "-" (standard output); it may be left out when --midi is given. Options
+// take their value as the next argument or after '='. Each option may be
+// given once; "--" ends the options.
 
 #include <cstdint>
 #include <optional>
@@ -19,6 +22,9 @@ namespace zumbak::render {
 
 struct Options {
   std::optional<std::string> state_path;
+  std::optional<std::string> preset;     // a factory preset's key or name
+  std::optional<std::string> midi_path;  // write the pattern as a MIDI file
+  bool list_presets = false;
   std::optional<std::int64_t> bars;
   std::optional<double> seconds;
   std::uint32_t sample_rate = 48000;

@@ -15,6 +15,7 @@
 #include "lib/transport.h"
 #include "render/event_queue.h"
 #include "render/output.h"
+#include "render/preset_mode.h"
 
 namespace zumbak::render {
 namespace {
@@ -60,7 +61,9 @@ void refuse_state_as_output(const Options& options) {
 
 void prepare_plugin(Plugin& plugin, const Options& options) {
   ParameterSet& params = *plugin.params();
-  if (options.state_path) {
+  if (options.preset) {
+    load_preset(params, *options.preset);
+  } else if (options.state_path) {
     const std::string text = read_state_file(*options.state_path);
     if (!load_state(params, text)) {
       throw InputError("state file '" + *options.state_path + "' is not a saved-state document");

@@ -1,6 +1,6 @@
 #pragma once
-// One render from a parsed command line: set the plug-in up (the saved
-// state from a file, or the demo pattern), switch `run` on, and play it
+// One render from a parsed command line: set the plug-in up (a factory
+// preset, the saved state from a file, or the demo pattern), switch `run` on, and play it
 // through the plug-in's own block entry, with no host transport and no
 // notes, into the output file.
 
@@ -19,8 +19,9 @@ class InputError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Loads the state file named by the options into the plug-in, or the demo
-// pattern when there is none, and switches `run` on. Throws InputError.
+// Loads the factory preset or the state file named by the options into the
+// plug-in, or the demo pattern when there is neither, and switches `run` on.
+// Throws InputError.
 void prepare_plugin(Plugin& plugin, const Options& options);
 
 // Frames to render: --seconds at the sample rate, or --bars (default 4) of
