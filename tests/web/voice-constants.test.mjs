@@ -1,18 +1,39 @@
 // The preview recipes share every frequency, time, gain and band-pass Q with the plug-in's
-// voices: a preview hit of each sound, at level 1 and the other knobs at 0.5, must use each
-// constant that fixtures/voice-constants.json lists for it. That file is written from the
-// voices' C++ tables by zumbak-voice-constants, and the C++ tests hold it to them, so neither
-// side can drift from the other unnoticed.
+// voices. fixtures/voice-constants.json is written from the voices' C++ tables by
+// zumbak-voice-constants, and the C++ tests hold it to them; here every entry of the panel's
+// VOICE_CONSTANTS table is held to its "tables", and a preview hit of each sound, at level 1 and
+// the other knobs at 0.5, must use each constant its "hits" list for it (so that no recipe goes
+// round the table). Neither side can drift from the other unnoticed.
 
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { after, before, test } from 'node:test';
 import { openPanel, startBrowser } from './harness.mjs';
 
-const CONSTANTS = JSON.parse(readFileSync(new URL('./fixtures/voice-constants.json', import.meta.url), 'utf8'));
+const { tables: TABLES, hits: HITS } = JSON.parse(readFileSync(new URL('./fixtures/voice-constants.json', import.meta.url), 'utf8'));
 
 // The C++ values are single precision; the preview's are doubles.
 const RELATIVE = 1e-5;
+
+/**
+ * Where `panel` differs from `plugin` (values of the same place in the two tables), as lines
+ * naming the place: a missing or extra field, a list of another length, or a number that is not
+ * the plug-in's once rounded to single precision.
+ */
+function differences(panel, plugin, place) {
+  if (typeof plugin === 'number') {
+    return typeof panel === 'number' && Math.fround(panel) === Math.fround(plugin) ? [] : [`${place}: ${panel} for ${plugin}`];
+  }
+  if (Array.isArray(plugin)) {
+    if (!Array.isArray(panel) || panel.length !== plugin.length) return [`${place}: ${JSON.stringify(panel)} for ${JSON.stringify(plugin)}`];
+    return plugin.flatMap((x, i) => differences(panel[i], x, `${place}[${i}]`));
+  }
+  if (typeof panel !== 'object' || panel === null || Array.isArray(panel)) return [`${place}: ${JSON.stringify(panel)} for an object`];
+  const extra = Object.keys(panel)
+    .filter((key) => !Object.hasOwn(plugin, key))
+    .map((key) => `${place}.${key}: not in the plug-in's tables`);
+  return [...extra, ...Object.entries(plugin).flatMap(([key, x]) => differences(panel[key], x, `${place}.${key}`))];
+}
 
 let env;
 let page;
@@ -62,13 +83,19 @@ after(async () => {
   await env?.close();
 });
 
+test("each entry of the panel's VOICE_CONSTANTS is the plug-in's, field by field", async () => {
+  // The module the page runs, not a second copy of it.
+  const panel = await page.evaluate(async () => (await import('/assets/index.js')).VOICE_CONSTANTS);
+  assert.deepEqual(differences(panel, TABLES, 'VOICE_CONSTANTS'), []);
+});
+
 test('every sound of the plug-in has its constants listed', () => {
-  assert.deepEqual(Object.keys(CONSTANTS).sort(), ['BD', 'CB', 'CH', 'CL', 'CP', 'CY', 'HC', 'HT', 'LC', 'LT', 'MA', 'MC', 'MT', 'OH', 'RS', 'SD'].sort());
+  assert.deepEqual(Object.keys(HITS).sort(), ['BD', 'CB', 'CH', 'CL', 'CP', 'CY', 'HC', 'HT', 'LC', 'LT', 'MA', 'MC', 'MT', 'OH', 'RS', 'SD'].sort());
 });
 
 test("each preview recipe uses the plug-in's constants", async () => {
   const missing = [];
-  for (const [voice, kinds] of Object.entries(CONSTANTS)) {
+  for (const [voice, kinds] of Object.entries(HITS)) {
     const used = await page.evaluate(async (voice) => {
       window.recorded.take();
       await zumbak.render([{ voice, time: 0 }], 0.01);

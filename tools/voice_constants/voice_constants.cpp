@@ -1,8 +1,10 @@
 // Writes, from the recipes' tables, the constants the panel's preview
-// recipes must share with the plug-in's: for each sound, at level 1 and every
-// other knob at 0.5 (the preview's defaults), its frequencies, times (time
-// constants, marks and lengths, in seconds), gains and band-pass Qs. The
-// panel's tests check that a preview hit of each sound uses every one.
+// recipes must share with the plug-in's, twice: under "tables", each family's
+// table field by field, by the names the tables give them (the panel's
+// VOICE_CONSTANTS must repeat each one); under "hits", for each sound at
+// level 1 and every other knob at 0.5 (the preview's defaults), its
+// frequencies, times (time constants, marks and lengths, in seconds), gains
+// and band-pass Qs (a preview hit of each sound must use every one).
 // With --kit, the kit table instead: the pattern rows, the knobs' defaults
 // and each instrument's code, name, knobs, row, note and alternate sound,
 // which the panel's own kit table must repeat.
@@ -10,6 +12,8 @@
 //   zumbak-voice-constants [--kit]            the JSON document on standard output
 //   zumbak-voice-constants [--kit] --check F  exit 1 unless file F holds exactly that
 
+#include <array>
+#include <cstddef>
 #include <cstdio>
 #include <fstream>
 #include <initializer_list>
@@ -17,6 +21,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "lib/kit.h"
@@ -121,32 +126,82 @@ std::vector<Sound> sounds() {
   return out;
 }
 
-void write_list(std::ostream& out, const char* name, const std::vector<float>& values, bool last) {
-  out << "    \"" << name << "\": [";
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    char number[32];
-    std::snprintf(number, sizeof number, "%.9g", static_cast<double>(values[i]));
-    out << (i ? ", " : "") << number;
-  }
-  out << "]" << (last ? "\n" : ",\n");
+// A JSON value of the "tables" section: a number, a list of numbers or an
+// object of named values.
+struct Node {
+  std::string name;
+  std::vector<float> numbers;
+  bool list = false;
+  std::vector<Node> fields;
+};
+
+Node value(const char* name, float x) {
+  return {name, {x}, false, {}};
+}
+template <std::size_t N>
+Node value(const char* name, const std::array<float, N>& xs) {
+  return {name, {xs.begin(), xs.end()}, true, {}};
+}
+Node object(const char* name, std::vector<Node> fields) {
+  return {name, {}, false, std::move(fields)};
 }
 
-std::string document() {
-  std::ostringstream out;
-  out << "{\n";
-  const std::vector<Sound> all = sounds();
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    const Sound& s = all[i];
-    out << "  \"" << s.code << "\": {\n";
-    write_list(out, "hz", s.hz, false);
-    write_list(out, "seconds", s.seconds, false);
-    write_list(out, "gains", s.gains, false);
-    write_list(out, "q", s.q, true);
-    out << "  }" << (i + 1 < all.size() ? ",\n" : "\n");
+// A table's field under its own name.
+#define FIELD(table, field) value(#field, (table).field)
+
+// Every field the preview reads. The bass drum's start_phase is left out:
+// the preview's body is a cosine, which starts at its peak as the plug-in's does.
+std::vector<Node> tables() {
+  const BassDrumTable& bd = kBassDrumTable;
+  const SnareDrumTable& sd = kSnareDrumTable;
+  const TomTable& tom = kTomTable;
+  const RimShotTable& rs = kRimShotTable;
+  const ClavesTable& cl = kClavesTable;
+  const HandClapTable& cp = kHandClapTable;
+  const MaracasTable& ma = kMaracasTable;
+  const CowBellTable& cb = kCowBellTable;
+  const CymbalTable& cy = kCymbalTable;
+  const HiHatTable& hh = kHiHatTable;
+  std::vector<Node> shapes;
+  for (const DrumShape& shape : kDrumShapes) {
+    shapes.push_back(object(voice_code(shape.kind), {FIELD(shape, base_hz), FIELD(shape, decay_s),
+                                                     FIELD(shape, start_ratio)}));
   }
-  out << "}\n";
-  return out.str();
+  return {
+      object("bass_drum",
+             {FIELD(bd, start_hz), FIELD(bd, target_hz), FIELD(bd, glide_s), FIELD(bd, body_gain),
+              FIELD(bd, decay_s), FIELD(bd, click_gain), FIELD(bd, click_tau_s), FIELD(bd, click_s),
+              FIELD(bd, click_hz), FIELD(bd, length_taus)}),
+      object("snare_drum", {FIELD(sd, low_hz), FIELD(sd, high_hz), FIELD(sd, body_gain),
+                            FIELD(sd, tone_share), FIELD(sd, high_floor), FIELD(sd, low_tau_s),
+                            FIELD(sd, high_tau_s), FIELD(sd, snares_gain), FIELD(sd, snares_tau_s),
+                            FIELD(sd, high_pass_hz), FIELD(sd, length_s)}),
+      object("drum_shapes", std::move(shapes)),
+      object("toms", {FIELD(tom, glide_s), FIELD(tom, gain), FIELD(tom, tuning_octaves),
+                      FIELD(tom, length_taus)}),
+      object("rim_shot", {FIELD(rs, low_hz), FIELD(rs, high_hz), FIELD(rs, gain), FIELD(rs, tau_s),
+                          FIELD(rs, high_pass_hz), FIELD(rs, length_s)}),
+      object("claves", {FIELD(cl, hz), FIELD(cl, gain), FIELD(cl, tau_s), FIELD(cl, length_s)}),
+      object("hand_clap", {FIELD(cp, strike_gain), FIELD(cp, strike_tau_s), FIELD(cp, strikes_s),
+                           FIELD(cp, tail_gain), FIELD(cp, tail_tau_s), FIELD(cp, band_hz),
+                           FIELD(cp, band_q), FIELD(cp, length_s)}),
+      object("maracas",
+             {FIELD(ma, gain), FIELD(ma, tau_s), FIELD(ma, high_pass_hz), FIELD(ma, length_s)}),
+      object("cow_bell", {FIELD(cb, hz), FIELD(cb, gain), FIELD(cb, hold_gain),
+                          FIELD(cb, attack_tau_s), FIELD(cb, segment_s), FIELD(cb, decay_tau_s),
+                          FIELD(cb, band_hz), FIELD(cb, band_q), FIELD(cb, length_s)}),
+      value("metal_hz", kMetalHz),
+      object("cymbal", {FIELD(cy, decay_s), FIELD(cy, decay_base), FIELD(cy, gain),
+                        FIELD(cy, high_band_share), FIELD(cy, high_pass_hz), FIELD(cy, band_hz),
+                        FIELD(cy, band_q), FIELD(cy, high_band_hz), FIELD(cy, length_taus)}),
+      object("hi_hat", {FIELD(hh, open_decay_s), FIELD(hh, closed_decay_s), FIELD(hh, gain),
+                        FIELD(hh, band_hz), FIELD(hh, band_q), FIELD(hh, high_pass_hz),
+                        FIELD(hh, length_taus), FIELD(hh, choke_s)}),
+      object("attack_ramp", {value("seconds", AttackRamp::kSeconds)}),
+  };
 }
+
+#undef FIELD
 
 std::string quoted(std::string_view text) {
   std::string out(1, '"');
@@ -159,6 +214,66 @@ std::string number(float value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
   return text;
+}
+
+std::string numbers(const std::vector<float>& values) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < values.size(); ++i) out += (i ? ", " : "") + number(values[i]);
+  return out + "]";
+}
+
+// A number or a list of numbers.
+std::string leaf(const Node& node) {
+  return node.list ? numbers(node.numbers) : number(node.numbers.front());
+}
+
+// A node as "name": value; an object of numbers and lists on one line, an
+// object of objects one field a line.
+void write_node(std::ostream& out, const Node& node, const std::string& indent) {
+  out << indent << quoted(node.name) << ": ";
+  if (node.fields.empty()) {
+    out << leaf(node);
+    return;
+  }
+  bool flat = true;
+  for (const Node& field : node.fields) flat = flat && field.fields.empty();
+  if (flat) {
+    out << "{";
+    for (std::size_t i = 0; i < node.fields.size(); ++i) {
+      out << (i ? ", " : "") << quoted(node.fields[i].name) << ": " << leaf(node.fields[i]);
+    }
+    out << "}";
+    return;
+  }
+  out << "{\n";
+  for (std::size_t i = 0; i < node.fields.size(); ++i) {
+    write_node(out, node.fields[i], indent + "  ");
+    out << (i + 1 < node.fields.size() ? ",\n" : "\n");
+  }
+  out << indent << "}";
+}
+
+std::string document() {
+  std::ostringstream out;
+  out << "{\n  \"tables\": {\n";
+  const std::vector<Node> all_tables = tables();
+  for (std::size_t i = 0; i < all_tables.size(); ++i) {
+    write_node(out, all_tables[i], "    ");
+    out << (i + 1 < all_tables.size() ? ",\n" : "\n");
+  }
+  out << "  },\n  \"hits\": {\n";
+  const std::vector<Sound> all = sounds();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const Sound& s = all[i];
+    out << "    " << quoted(s.code) << ": {\n";
+    out << "      \"hz\": " << numbers(s.hz) << ",\n";
+    out << "      \"seconds\": " << numbers(s.seconds) << ",\n";
+    out << "      \"gains\": " << numbers(s.gains) << ",\n";
+    out << "      \"q\": " << numbers(s.q) << "\n";
+    out << "    }" << (i + 1 < all.size() ? ",\n" : "\n");
+  }
+  out << "  }\n}\n";
+  return out.str();
 }
 
 std::string kit_document() {

@@ -67,18 +67,104 @@ const DEMO_PATTERN = {
   AC: [1, 9],
 };
 
-/** Tom and conga voices: base frequency (Hz), decay time constant (s), start pitch ratio. */
-const DRUMS = {
-  LT: { base: 95, tau: 0.08, ratio: 1.08 },
-  MT: { base: 130, tau: 0.07, ratio: 1.08 },
-  HT: { base: 180, tau: 0.06, ratio: 1.08 },
-  LC: { base: 185, tau: 0.035, ratio: 1 },
-  MC: { base: 260, tau: 0.035, ratio: 1 },
-  HC: { base: 350, tau: 0.035, ratio: 1 },
+/**
+ * The preview recipes' constants, one entry per sound family, named as the plug-in's voices name
+ * theirs (`src/voices/bass_drum.h` and its neighbours): frequencies in Hz, times in seconds, gains
+ * as multiples of the hit's intensity. tests/web holds every entry to the plug-in's, field by field.
+ */
+const VOICE_CONSTANTS = {
+  bass_drum: {
+    start_hz: 104, // the body glides from here...
+    target_hz: 52, // ...toward here
+    glide_s: 0.006, // with this time constant
+    body_gain: 0.4,
+    decay_s: 0.05, // the body's time constant at decay 0, x 4^decay
+    click_gain: 0.25,
+    click_tau_s: 0.0007,
+    click_s: 0.01, // the click's noise and filter run this long
+    click_hz: 500, // the click's low-pass at tone 0, x 16^tone
+    length_taus: 8, // the hit lasts this many body time constants
+  },
+  snare_drum: {
+    low_hz: 238,
+    high_hz: 476,
+    body_gain: 0.3, // shared by the two sines as tone says
+    tone_share: 0.8, // tone x this moves from the low sine to the high one
+    high_floor: 0.2, // the high sine's share at tone 0
+    low_tau_s: 0.04,
+    high_tau_s: 0.03,
+    snares_gain: 0.25, // x snappy
+    snares_tau_s: 0.05,
+    high_pass_hz: 1800,
+    length_s: 0.4,
+  },
+  /** Toms and congas: base pitch, time constant, where the glide starts relative to the pitch. */
+  drum_shapes: {
+    LT: { base_hz: 95, decay_s: 0.08, start_ratio: 1.08 },
+    MT: { base_hz: 130, decay_s: 0.07, start_ratio: 1.08 },
+    HT: { base_hz: 180, decay_s: 0.06, start_ratio: 1.08 },
+    LC: { base_hz: 185, decay_s: 0.035, start_ratio: 1 },
+    MC: { base_hz: 260, decay_s: 0.035, start_ratio: 1 },
+    HC: { base_hz: 350, decay_s: 0.035, start_ratio: 1 },
+  },
+  toms: {
+    glide_s: 0.06,
+    gain: 0.45,
+    tuning_octaves: 0.4, // the tuning knob's span, half each way
+    length_taus: 8,
+  },
+  rim_shot: { low_hz: 455, high_hz: 1667, gain: 0.25, tau_s: 0.006, high_pass_hz: 300, length_s: 0.05 },
+  claves: { hz: 2500, gain: 0.45, tau_s: 0.015, length_s: 0.12 },
+  hand_clap: {
+    strike_gain: 1.1, // at each strike
+    strike_tau_s: 0.003,
+    strikes_s: [0.01, 0.02, 0.03], // the strikes after the first; the last also ends the tail's rise
+    tail_gain: 0.2, // where the tail's rise ends
+    tail_tau_s: 0.04,
+    band_hz: 1000,
+    band_q: 1.2,
+    length_s: 0.4,
+  },
+  maracas: { gain: 0.3, tau_s: 0.008, high_pass_hz: 5000, length_s: 0.08 },
+  cow_bell: {
+    hz: [540, 800],
+    gain: 0.6, // at the strike...
+    hold_gain: 0.18, // ...falling toward this
+    attack_tau_s: 0.004,
+    segment_s: 0.015, // then toward 0
+    decay_tau_s: 0.07,
+    band_hz: 800,
+    band_q: 1.5,
+    length_s: 0.6,
+  },
+  /** The six square oscillators of the cymbal and the hi-hats. */
+  metal_hz: [205.3, 304.4, 369.6, 522.7, 540, 800],
+  cymbal: {
+    decay_s: 0.11, // the band's time constant at decay 0, x decay_base^decay
+    decay_base: 3.5,
+    gain: 3.6, // shared by the band and the high band as tone says
+    high_band_share: 0.5, // of the band's time constant
+    high_pass_hz: 3000,
+    band_hz: 3500,
+    band_q: 1,
+    high_band_hz: 7000,
+    length_taus: 8,
+  },
+  hi_hat: {
+    open_decay_s: 0.035, // at decay 0, x 4^decay
+    closed_decay_s: 0.012,
+    gain: 3,
+    band_hz: 10000,
+    band_q: 1,
+    high_pass_hz: 7000,
+    length_taus: 8,
+    choke_s: 0.005, // the open hat's fall when the closed one is struck
+  },
+  /** The metal bank's linear fade-in. */
+  attack_ramp: { seconds: 0.001 },
 };
 
-/** The six square oscillators of the metallic voices (Hz). */
-const METAL_HZ = [205.3, 304.4, 369.6, 522.7, 540, 800];
+export { VOICE_CONSTANTS };
 
 /**
  * Partials of the metal bank's square wave: sine terms 4 / (π k) for odd k, so that it swings
@@ -200,11 +286,11 @@ function noise(ctx, start, stop) {
 }
 
 /** The metal bank: square oscillators, each begun at a random point of its first period. */
-function metal(ctx, start, stop, frequencies = METAL_HZ) {
+function metal(ctx, start, stop, frequencies = VOICE_CONSTANTS.metal_hz) {
   const gain = ctx.createGain();
   gain.gain.value = 0;
   gain.gain.setValueAtTime(0, start);
-  gain.gain.linearRampToValueAtTime(1 / frequencies.length, start + 0.001);
+  gain.gain.linearRampToValueAtTime(1 / frequencies.length, start + VOICE_CONSTANTS.attack_ramp.seconds);
   for (const f of frequencies) {
     oscillator(ctx, 'square', f, Math.max(0, start - Math.random() / f), stop).connect(gain);
   }
@@ -212,97 +298,129 @@ function metal(ctx, start, stop, frequencies = METAL_HZ) {
 }
 
 function hat(ctx, destination, start, c, tau) {
-  const env = decayGain(ctx, destination, start, 3 * c, tau);
-  chain(metal(ctx, start, start + 8 * tau), filter(ctx, 'bandpass', 10000, 1), filter(ctx, 'highpass', 7000), env);
+  const h = VOICE_CONSTANTS.hi_hat;
+  const env = decayGain(ctx, destination, start, h.gain * c, tau);
+  chain(
+    metal(ctx, start, start + h.length_taus * tau),
+    filter(ctx, 'bandpass', h.band_hz, h.band_q),
+    filter(ctx, 'highpass', h.high_pass_hz),
+    env,
+  );
   return env;
 }
 
-function playDrum(ctx, destination, drum, t, c, tuning) {
-  const f = drum.base * 2 ** ((tuning - 0.5) * 0.4);
-  const osc = oscillator(ctx, 'sine', f, t, t + 8 * drum.tau);
-  osc.frequency.setValueAtTime(f * drum.ratio, t);
-  osc.frequency.setTargetAtTime(f, t, 0.06);
-  osc.connect(decayGain(ctx, destination, t, 0.45 * c, drum.tau));
+function playDrum(ctx, destination, shape, t, c, tuning) {
+  const toms = VOICE_CONSTANTS.toms;
+  const f = shape.base_hz * 2 ** ((tuning - 0.5) * toms.tuning_octaves);
+  const osc = oscillator(ctx, 'sine', f, t, t + toms.length_taus * shape.decay_s);
+  osc.frequency.setValueAtTime(f * shape.start_ratio, t);
+  osc.frequency.setTargetAtTime(f, t, toms.glide_s);
+  osc.connect(decayGain(ctx, destination, t, toms.gain * c, shape.decay_s));
 }
 
 /** The recipes, by voice code; each builds one hit of intensity c at time t. */
 const RECIPES = {
   BD(ctx, destination, t, c, k) {
-    const o = 0.05 * 4 ** k.decay;
-    const body = oscillator(ctx, 'cosine', 52, t, t + 8 * o);
-    body.frequency.setValueAtTime(104, t);
-    body.frequency.setTargetAtTime(52, t, 0.006);
-    body.connect(decayGain(ctx, destination, t, 0.4 * c, o));
-    chain(noise(ctx, t, t + 0.01), filter(ctx, 'lowpass', 500 * 16 ** k.tone), decayGain(ctx, destination, t, 0.25 * c, 0.0007));
+    const b = VOICE_CONSTANTS.bass_drum;
+    const o = b.decay_s * 4 ** k.decay;
+    const body = oscillator(ctx, 'cosine', b.target_hz, t, t + b.length_taus * o);
+    body.frequency.setValueAtTime(b.start_hz, t);
+    body.frequency.setTargetAtTime(b.target_hz, t, b.glide_s);
+    body.connect(decayGain(ctx, destination, t, b.body_gain * c, o));
+    chain(
+      noise(ctx, t, t + b.click_s),
+      filter(ctx, 'lowpass', b.click_hz * 16 ** k.tone),
+      decayGain(ctx, destination, t, b.click_gain * c, b.click_tau_s),
+    );
   },
   SD(ctx, destination, t, c, k) {
-    oscillator(ctx, 'sine', 238, t, t + 0.4).connect(decayGain(ctx, destination, t, 0.3 * c * (1 - 0.8 * k.tone), 0.04));
-    oscillator(ctx, 'sine', 476, t, t + 0.4).connect(decayGain(ctx, destination, t, 0.3 * c * (0.2 + 0.8 * k.tone), 0.03));
-    chain(noise(ctx, t, t + 0.4), filter(ctx, 'highpass', 1800), decayGain(ctx, destination, t, 0.25 * c * k.snappy, 0.05));
+    const s = VOICE_CONSTANTS.snare_drum;
+    const end = t + s.length_s;
+    const low = s.body_gain * c * (1 - s.tone_share * k.tone);
+    const high = s.body_gain * c * (s.high_floor + s.tone_share * k.tone);
+    oscillator(ctx, 'sine', s.low_hz, t, end).connect(decayGain(ctx, destination, t, low, s.low_tau_s));
+    oscillator(ctx, 'sine', s.high_hz, t, end).connect(decayGain(ctx, destination, t, high, s.high_tau_s));
+    chain(
+      noise(ctx, t, end),
+      filter(ctx, 'highpass', s.high_pass_hz),
+      decayGain(ctx, destination, t, s.snares_gain * c * k.snappy, s.snares_tau_s),
+    );
   },
   RS(ctx, destination, t, c) {
-    const highpass = filter(ctx, 'highpass', 300);
+    const r = VOICE_CONSTANTS.rim_shot;
+    const highpass = filter(ctx, 'highpass', r.high_pass_hz);
     highpass.connect(destination);
-    for (const f of [455, 1667]) {
-      oscillator(ctx, 'sine', f, t, t + 0.05).connect(decayGain(ctx, highpass, t, 0.25 * c, 0.006));
+    for (const f of [r.low_hz, r.high_hz]) {
+      oscillator(ctx, 'sine', f, t, t + r.length_s).connect(decayGain(ctx, highpass, t, r.gain * c, r.tau_s));
     }
   },
   CL(ctx, destination, t, c) {
-    oscillator(ctx, 'sine', 2500, t, t + 0.12).connect(decayGain(ctx, destination, t, 0.45 * c, 0.015));
+    const cl = VOICE_CONSTANTS.claves;
+    oscillator(ctx, 'sine', cl.hz, t, t + cl.length_s).connect(decayGain(ctx, destination, t, cl.gain * c, cl.tau_s));
   },
   CP(ctx, destination, t, c) {
-    const band = chain(noise(ctx, t, t + 0.4), filter(ctx, 'bandpass', 1000, 1.2));
-    const strike = decayGain(ctx, destination, t, 1.1 * c, 0.003);
-    for (const dt of [0.01, 0.02, 0.03]) {
-      strike.gain.setValueAtTime(1.1 * c, t + dt);
-      strike.gain.setTargetAtTime(0, t + dt, 0.003);
+    const p = VOICE_CONSTANTS.hand_clap;
+    const band = chain(noise(ctx, t, t + p.length_s), filter(ctx, 'bandpass', p.band_hz, p.band_q));
+    const strike = decayGain(ctx, destination, t, p.strike_gain * c, p.strike_tau_s);
+    for (const dt of p.strikes_s) {
+      strike.gain.setValueAtTime(p.strike_gain * c, t + dt);
+      strike.gain.setTargetAtTime(0, t + dt, p.strike_tau_s);
     }
+    const riseEnd = t + p.strikes_s[p.strikes_s.length - 1];
     const tail = ctx.createGain();
     tail.gain.value = 0;
     tail.gain.setValueAtTime(0, t);
-    tail.gain.linearRampToValueAtTime(0.2 * c, t + 0.03);
-    tail.gain.setTargetAtTime(0, t + 0.03, 0.04);
+    tail.gain.linearRampToValueAtTime(p.tail_gain * c, riseEnd);
+    tail.gain.setTargetAtTime(0, riseEnd, p.tail_tau_s);
     tail.connect(destination);
     band.connect(strike);
     band.connect(tail);
   },
   MA(ctx, destination, t, c) {
+    const m = VOICE_CONSTANTS.maracas;
     chain(
-      noise(ctx, t, t + 0.08),
-      filter(ctx, 'highpass', 5000),
-      filter(ctx, 'highpass', 5000),
-      decayGain(ctx, destination, t, 0.3 * c, 0.008),
+      noise(ctx, t, t + m.length_s),
+      filter(ctx, 'highpass', m.high_pass_hz),
+      filter(ctx, 'highpass', m.high_pass_hz),
+      decayGain(ctx, destination, t, m.gain * c, m.tau_s),
     );
   },
   CB(ctx, destination, t, c) {
+    const b = VOICE_CONSTANTS.cow_bell;
     const env = ctx.createGain();
     env.gain.value = 0;
-    env.gain.setValueAtTime(0.6 * c, t);
-    env.gain.setTargetAtTime(0.18 * c, t, 0.004);
-    env.gain.setTargetAtTime(0, t + 0.015, 0.07);
+    env.gain.setValueAtTime(b.gain * c, t);
+    env.gain.setTargetAtTime(b.hold_gain * c, t, b.attack_tau_s);
+    env.gain.setTargetAtTime(0, t + b.segment_s, b.decay_tau_s);
     env.connect(destination);
-    chain(metal(ctx, t, t + 0.6, [540, 800]), filter(ctx, 'bandpass', 800, 1.5), env);
+    chain(metal(ctx, t, t + b.length_s, b.hz), filter(ctx, 'bandpass', b.band_hz, b.band_q), env);
   },
   CY(ctx, destination, t, c, k) {
-    const o = 0.11 * 3.5 ** k.decay;
-    const d = chain(metal(ctx, t, t + 8 * o), filter(ctx, 'highpass', 3000));
-    chain(d, filter(ctx, 'bandpass', 3500, 1), decayGain(ctx, destination, t, 3.6 * c * (1 - k.tone), o));
-    chain(d, filter(ctx, 'highpass', 7000), decayGain(ctx, destination, t, 3.6 * c * k.tone, o / 2));
+    const y = VOICE_CONSTANTS.cymbal;
+    const o = y.decay_s * y.decay_base ** k.decay;
+    const d = chain(metal(ctx, t, t + y.length_taus * o), filter(ctx, 'highpass', y.high_pass_hz));
+    chain(d, filter(ctx, 'bandpass', y.band_hz, y.band_q), decayGain(ctx, destination, t, y.gain * c * (1 - k.tone), o));
+    chain(
+      d,
+      filter(ctx, 'highpass', y.high_band_hz),
+      decayGain(ctx, destination, t, y.gain * c * k.tone, y.high_band_share * o),
+    );
   },
   OH(ctx, destination, t, c, k) {
-    extrasOf(ctx).openHat = hat(ctx, destination, t, c, 0.035 * 4 ** k.decay);
+    extrasOf(ctx).openHat = hat(ctx, destination, t, c, VOICE_CONSTANTS.hi_hat.open_decay_s * 4 ** k.decay);
   },
   CH(ctx, destination, t, c) {
+    const h = VOICE_CONSTANTS.hi_hat;
     const open = extrasOf(ctx).openHat;
     if (open) {
       open.gain.cancelScheduledValues(t);
-      open.gain.setTargetAtTime(0, t, 0.005);
+      open.gain.setTargetAtTime(0, t, h.choke_s);
     }
-    hat(ctx, destination, t, c, 0.012);
+    hat(ctx, destination, t, c, h.closed_decay_s);
   },
 };
-for (const [code, drum] of Object.entries(DRUMS)) {
-  RECIPES[code] = (ctx, destination, t, c, k) => playDrum(ctx, destination, drum, t, c, k.tuning);
+for (const [code, shape] of Object.entries(VOICE_CONSTANTS.drum_shapes)) {
+  RECIPES[code] = (ctx, destination, t, c, k) => playDrum(ctx, destination, shape, t, c, k.tuning);
 }
 
 /**
@@ -375,7 +493,7 @@ async function renderSong(song, seconds = 2) {
   });
 }
 
-globalThis.zumbak = { render, renderSong, metal, METAL_HZ };
+globalThis.zumbak = { render, renderSong, metal, METAL_HZ: VOICE_CONSTANTS.metal_hz };
 
 // ---------------------------------------------------------------------------------------------
 // Panel state
