@@ -26,11 +26,5 @@ foreach(entry IN LISTS FILES)
 endforeach()
 string(APPEND source "}  // namespace\n\n${views}\n}  // namespace ${NAMESPACE}\n")
 
-# Rewrite only when the text changes, so that an unchanged panel compiles nothing.
-if(EXISTS "${OUTPUT}")
-  file(READ "${OUTPUT}" old)
-  if(old STREQUAL source)
-    return()
-  endif()
-endif()
-file(WRITE "${OUTPUT}" "${source}")
+include(${CMAKE_CURRENT_LIST_DIR}/write_if_changed.cmake)
+write_if_changed("${OUTPUT}" "${source}")

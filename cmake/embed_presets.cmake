@@ -74,11 +74,5 @@ string(APPEND source "constexpr FactoryPreset kPresets[] = {\n${rows}};\n\n}  //
 string(APPEND source "std::span<const FactoryPreset> factory_presets() { return kPresets; }\n\n")
 string(APPEND source "}  // namespace zumbak\n")
 
-# Rewrite only when the text changes, so that unchanged presets compile nothing.
-if(EXISTS "${OUTPUT}")
-  file(READ "${OUTPUT}" old)
-  if(old STREQUAL source)
-    return()
-  endif()
-endif()
-file(WRITE "${OUTPUT}" "${source}")
+include(${CMAKE_CURRENT_LIST_DIR}/write_if_changed.cmake)
+write_if_changed("${OUTPUT}" "${source}")
