@@ -108,39 +108,45 @@ inline constexpr std::size_t kKitSounds = [] {
 
 namespace kit_checks {
 
-constexpr bool sounds_name_their_voices() {
+// Calls `visit` with every sound of the kit: each row's, then its alternate.
+template <typename Visit>
+constexpr void for_each_sound(Visit visit) {
   for (const Instrument& r : kKit) {
-    if (r.sound.code != voice_code(r.sound.voice)) return false;
-    if (r.alternate && r.alternate->code != voice_code(r.alternate->voice)) return false;
+    visit(r.sound);
+    if (r.alternate) visit(*r.alternate);
   }
-  return true;
+}
+
+constexpr bool sounds_name_their_voices() {
+  bool named = true;
+  for_each_sound([&](const KitSound& s) { named = named && s.code == voice_code(s.voice); });
+  return named;
 }
 
 constexpr bool every_voice_once() {
   unsigned seen = 0;
-  for (const Instrument& r : kKit) {
-    for (const KitSound* s : {&r.sound, r.alternate ? &*r.alternate : nullptr}) {
-      if (!s) continue;
-      const unsigned bit = 1u << static_cast<unsigned>(s->voice);
-      if (seen & bit) return false;
-      seen |= bit;
-    }
-  }
-  return seen == (1u << kVoiceCount) - 1u;
+  bool once = true;
+  for_each_sound([&](const KitSound& s) {
+    const unsigned bit = 1u << static_cast<unsigned>(s.voice);
+    once = once && (seen & bit) == 0;
+    seen |= bit;
+  });
+  return once && seen == (1u << kVoiceCount) - 1u;
 }
 
 constexpr bool notes_distinct() {
   uint64_t seen = 0;
-  for (const Instrument& r : kKit) {
-    for (const KitSound* s : {&r.sound, r.alternate ? &*r.alternate : nullptr}) {
-      if (!s) continue;
-      if (s->note < 36 || s->note > 75) return false;
-      const uint64_t bit = uint64_t{1} << (s->note - 36);
-      if (seen & bit) return false;
-      seen |= bit;
+  bool distinct = true;
+  for_each_sound([&](const KitSound& s) {
+    if (s.note < 36 || s.note > 75) {
+      distinct = false;
+      return;
     }
-  }
-  return true;
+    const uint64_t bit = uint64_t{1} << (s.note - 36);
+    distinct = distinct && (seen & bit) == 0;
+    seen |= bit;
+  });
+  return distinct;
 }
 
 constexpr bool every_row_has_a_level() {
