@@ -66,6 +66,11 @@ bool HostedPlugin::bring_up(double sample_rate) {
 
 clap::ProcessStatus HostedPlugin::process(StereoBlock& out, const EventList& events,
                                           const clap::EventTransport* transport) {
+  return process(out, events.input(), transport);
+}
+
+clap::ProcessStatus HostedPlugin::process(StereoBlock& out, const clap::InputEvents* events,
+                                          const clap::EventTransport* transport) {
   float* channels[2] = {out.left.data(), out.right.data()};
   clap::AudioBuffer buffer{channels, nullptr, 2, 0, 0};
   clap::Process p{};
@@ -74,7 +79,7 @@ clap::ProcessStatus HostedPlugin::process(StereoBlock& out, const EventList& eve
   p.transport = transport;
   p.audio_outputs = &buffer;
   p.audio_outputs_count = 1;
-  p.in_events = events.input();
+  p.in_events = events;
   host_.role = ThreadRole::Audio;
   return plugin_->process(plugin_, &p);
 }

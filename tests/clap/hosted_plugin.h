@@ -43,6 +43,9 @@ class HostedPlugin {
 
   clap::ProcessStatus process(StereoBlock& out, const EventList& events,
                               const clap::EventTransport* transport = nullptr);
+  // The same with the host's own input event list (which may be null).
+  clap::ProcessStatus process(StereoBlock& out, const clap::InputEvents* events,
+                              const clap::EventTransport* transport = nullptr);
 
   // Main-thread helpers over the params and state extensions.
   double value(clap::Id id) const;

@@ -377,15 +377,7 @@ TEST_F(ClapBuffers, AnEventListThatClaimsMoreThanItHoldsEndsAtTheFirstGap) {
     }
   } counted;
   StereoBlock out(64);
-  float* channels[2] = {out.left.data(), out.right.data()};
-  clap::AudioBuffer buffer{channels, nullptr, 2, 0, 0};
-  clap::Process p{};
-  p.frames_count = 64;
-  p.audio_outputs = &buffer;
-  p.audio_outputs_count = 1;
-  p.in_events = &counted.list;
-  host.role = ThreadRole::Audio;
-  EXPECT_EQ(plugin.plugin()->process(plugin.plugin(), &p), clap::kProcessContinue);
+  EXPECT_EQ(plugin.process(out, &counted.list), clap::kProcessContinue);
   EXPECT_EQ(counted.asked, 2);
 }
 
