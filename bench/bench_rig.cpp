@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "lib/demo_pattern.h"
-#include "lib/transport.h"
-#include "lib/voice_routing.h"
+#include "lib/params/demo_pattern.h"
+#include "lib/plugin/transport.h"
+#include "lib/engine/voice_routing.h"
 #include "render/event_queue.h"
 
 namespace zumbak::bench {

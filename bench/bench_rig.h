@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "lib/note_queue.h"
-#include "lib/plugin.h"
+#include "lib/plugin/note_queue.h"
+#include "lib/plugin/plugin.h"
 
 namespace zumbak::bench {
 

@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "lib/parameter_table.h"
-#include "lib/plugin.h"
+#include "lib/params/parameter_table.h"
+#include "lib/plugin/plugin.h"
 #include "render/event_queue.h"
 #include "vst3/process_inputs.h"
 

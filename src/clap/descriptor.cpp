@@ -1,6 +1,6 @@
 #include "clap/descriptor.h"
 
-#include "lib/identity.h"
+#include "lib/base/identity.h"
 
 namespace zumbak {
 

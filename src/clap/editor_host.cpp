@@ -6,8 +6,8 @@
 #include "clap/instance.h"
 #include "clap/param_units.h"
 #include "editor/editor_size.h"
-#include "lib/parameter_set.h"
-#include "lib/parameter_table.h"
+#include "lib/params/parameter_set.h"
+#include "lib/params/parameter_table.h"
 
 namespace zumbak {
 

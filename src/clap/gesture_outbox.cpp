@@ -1,6 +1,6 @@
 #include "clap/gesture_outbox.h"
 
-#include "lib/parameter_table.h"
+#include "lib/params/parameter_table.h"
 
 namespace zumbak {
 

@@ -7,7 +7,7 @@
 #include "clap/note_events.h"
 #include "clap/param_events.h"
 #include "clap/transport.h"
-#include "lib/refused_block.h"
+#include "lib/plugin/refused_block.h"
 
 namespace zumbak {
 

@@ -26,8 +26,8 @@
 #include "clap/editor_attachment.h"
 #include "clap/gesture_outbox.h"
 #include "clap/host_access.h"
-#include "lib/engine_claim.h"
-#include "lib/plugin.h"
+#include "lib/plugin/engine_claim.h"
+#include "lib/plugin/plugin.h"
 
 namespace zumbak {
 

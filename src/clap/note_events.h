@@ -9,7 +9,7 @@
 // Audio thread: no allocation, no lock.
 
 #include "clap/abi/events.h"
-#include "lib/note_queue.h"
+#include "lib/plugin/note_queue.h"
 
 namespace zumbak {
 

@@ -1,7 +1,7 @@
 #include "clap/param_events.h"
 
 #include "clap/param_units.h"
-#include "lib/parameter_set.h"
+#include "lib/params/parameter_set.h"
 
 namespace zumbak {
 

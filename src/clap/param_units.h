@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "lib/parameter_table.h"
+#include "lib/params/parameter_table.h"
 
 namespace zumbak {
 

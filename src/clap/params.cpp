@@ -10,8 +10,8 @@
 #include "clap/instance.h"
 #include "clap/param_units.h"
 #include "clap/text_copy.h"
-#include "lib/parameter_set.h"
-#include "lib/parameter_values.h"
+#include "lib/params/parameter_set.h"
+#include "lib/params/parameter_values.h"
 
 namespace zumbak {
 

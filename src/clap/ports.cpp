@@ -5,7 +5,7 @@
 #include "clap/extensions.h"
 #include "clap/instance.h"
 #include "clap/text_copy.h"
-#include "lib/identity.h"
+#include "lib/base/identity.h"
 
 namespace zumbak {
 

@@ -9,7 +9,7 @@
 
 #include "clap/descriptor.h"
 #include "clap/module_path.h"
-#include "lib/identity.h"
+#include "lib/base/identity.h"
 #include "presets/factory_presets.h"
 
 namespace zumbak {

@@ -11,7 +11,7 @@
 #include "clap/extensions.h"
 #include "clap/instance.h"
 #include "clap/preset_discovery.h"
-#include "lib/state_document.h"
+#include "lib/state/state_document.h"
 #include "presets/factory_presets.h"
 
 namespace zumbak {

@@ -3,7 +3,7 @@
 
 #include "clap/extensions.h"
 #include "clap/instance.h"
-#include "lib/state_stream.h"
+#include "lib/state/state_stream.h"
 
 namespace zumbak {
 

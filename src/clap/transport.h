@@ -6,7 +6,7 @@
 // that does not play.
 
 #include "clap/abi/events.h"
-#include "lib/transport.h"
+#include "lib/plugin/transport.h"
 
 namespace zumbak {
 

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <system_error>
 
-#include "lib/parameter_text.h"
+#include "lib/params/parameter_text.h"
 
 namespace zumbak {
 

@@ -33,7 +33,7 @@
 
 #include "editor/editor_context.h"
 #include "editor/web_view_slot.h"
-#include "lib/parameter_set.h"
+#include "lib/params/parameter_set.h"
 
 namespace zumbak {
 

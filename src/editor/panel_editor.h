@@ -27,7 +27,7 @@
 #include "editor/log_sink.h"
 #include "editor/web_view.h"
 #include "editor/web_view_slot.h"
-#include "lib/parameter_set.h"
+#include "lib/params/parameter_set.h"
 
 namespace zumbak {
 

@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "editor/web_view.h"
-#include "lib/parameter_set.h"
+#include "lib/params/parameter_set.h"
 
 namespace zumbak {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "lib/parameter_set.h"
+#include "lib/params/parameter_set.h"
 
 namespace zumbak {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "lib/identity.h"
+#include "lib/base/identity.h"
 #include "vst3/text16.h"
 #include "vst3/vst3_plugin.h"
 

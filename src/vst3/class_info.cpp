@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "lib/identity.h"
+#include "lib/base/identity.h"
 #include "vst3/text16.h"
 
 namespace zumbak::vst3 {

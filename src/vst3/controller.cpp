@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "lib/parameter_values.h"
+#include "lib/params/parameter_values.h"
 #include "vst3/editor_view.h"
 #include "vst3/text16.h"
 #include "vst3/vst3_plugin.h"

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "editor/editor_context.h"
-#include "lib/parameter_set.h"
+#include "lib/params/parameter_set.h"
 #include "vst3/abi/controller.h"
 
 namespace zumbak::vst3 {

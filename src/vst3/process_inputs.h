@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "lib/note_queue.h"
-#include "lib/parameter_set.h"
-#include "lib/transport.h"
+#include "lib/plugin/note_queue.h"
+#include "lib/params/parameter_set.h"
+#include "lib/plugin/transport.h"
 #include "vst3/abi/processor.h"
 
 namespace zumbak::vst3 {

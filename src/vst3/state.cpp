@@ -6,7 +6,7 @@
 
 #include <climits>
 
-#include "lib/state_stream.h"
+#include "lib/state/state_stream.h"
 #include "vst3/vst3_plugin.h"
 
 namespace zumbak::vst3 {

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "lib/refused_block.h"
+#include "lib/plugin/refused_block.h"
 #include "vst3/process_inputs.h"
 
 namespace zumbak::vst3 {

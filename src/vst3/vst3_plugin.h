@@ -22,8 +22,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "lib/engine_claim.h"
-#include "lib/plugin.h"
+#include "lib/plugin/engine_claim.h"
+#include "lib/plugin/plugin.h"
 #include "vst3/abi/controller.h"
 #include "vst3/abi/processor.h"
 #include "vst3/editor_gestures.h"

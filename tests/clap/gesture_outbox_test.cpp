@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "lib/parameter_table.h"
+#include "lib/params/parameter_table.h"
 
 namespace zumbak::testing {
 namespace {

@@ -17,9 +17,9 @@
 #include "common/refused_outputs.h"
 #include "engine/queue_fixture.h"
 #include "hosted_plugin.h"
-#include "lib/parameter_set.h"
-#include "lib/plugin.h"
-#include "lib/state_document.h"
+#include "lib/params/parameter_set.h"
+#include "lib/plugin/plugin.h"
+#include "lib/state/state_document.h"
 #include "memory_streams.h"
 
 namespace zumbak::testing {

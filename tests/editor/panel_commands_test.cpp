@@ -8,7 +8,7 @@
 
 #include "editor/editor_size.h"
 #include "editor/fakes.h"
-#include "lib/parameter_table.h"
+#include "lib/params/parameter_table.h"
 
 namespace zumbak {
 namespace {

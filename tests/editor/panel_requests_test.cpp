@@ -7,7 +7,7 @@
 #include <string>
 
 #include "editor/panel_files.h"
-#include "lib/parameter_table.h"
+#include "lib/params/parameter_table.h"
 
 namespace zumbak {
 namespace {

@@ -28,7 +28,7 @@
 #include "editor_e2e/panel_scenario.h"
 #include "editor_e2e/processes.h"
 #include "editor_e2e/pump_until.h"
-#include "lib/parameter_table.h"
+#include "lib/params/parameter_table.h"
 
 namespace zumbak {
 namespace {

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <limits>
 
-#include "lib/block_entry.h"
-#include "lib/parameter_table.h"
-#include "lib/transport.h"
+#include "lib/plugin/block_entry.h"
+#include "lib/params/parameter_table.h"
+#include "lib/plugin/transport.h"
 #include "queue_fixture.h"
 
 namespace zumbak::test {

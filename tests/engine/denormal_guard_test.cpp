@@ -4,8 +4,8 @@
 
 #include <limits>
 
-#include "lib/denormal_guard.h"
-#include "lib/plugin.h"
+#include "lib/plugin/denormal_guard.h"
+#include "lib/plugin/plugin.h"
 #include "queue_fixture.h"
 
 #if defined(__SSE__) || defined(__x86_64__)

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine_scene.h"
-#include "lib/denormal_guard.h"
+#include "lib/plugin/denormal_guard.h"
 #include "reference_engine.h"
 
 namespace zumbak::test {

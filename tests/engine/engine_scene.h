@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/block_entry.h"
-#include "lib/engine.h"
-#include "lib/parameter_set.h"
+#include "lib/plugin/block_entry.h"
+#include "lib/engine/engine.h"
+#include "lib/params/parameter_set.h"
 
 namespace zumbak::test {
 

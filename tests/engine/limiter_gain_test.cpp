@@ -14,8 +14,8 @@
 #include <limits>
 #include <vector>
 
-#include "lib/limiter_gain.h"
-#include "voices/kernels.h"
+#include "lib/engine/limiter_gain.h"
+#include "voices/dsp/kernels.h"
 
 namespace zumbak {
 namespace {

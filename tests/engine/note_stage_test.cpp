@@ -6,7 +6,7 @@
 #include <map>
 
 #include "engine_scene.h"
-#include "voices/timing.h"
+#include "voices/dsp/timing.h"
 
 namespace zumbak::test {
 namespace {

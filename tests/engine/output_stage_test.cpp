@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "lib/output_stage.h"
+#include "lib/engine/output_stage.h"
 
 namespace zumbak {
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "common/sample_rate_cases.h"
-#include "lib/parameter_table.h"
-#include "lib/plugin.h"
+#include "lib/params/parameter_table.h"
+#include "lib/plugin/plugin.h"
 #include "queue_fixture.h"
 
 namespace zumbak::test {

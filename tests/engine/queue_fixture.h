@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "lib/note_queue.h"
+#include "lib/plugin/note_queue.h"
 
 namespace zumbak::test {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "lib/engine.h"
+#include "lib/engine/engine.h"
 
 namespace zumbak::test {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_scene.h"
-#include "voices/timing.h"
+#include "voices/dsp/timing.h"
 
 namespace zumbak::test {
 namespace {

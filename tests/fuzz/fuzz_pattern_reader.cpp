@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/pattern_memory.h"
+#include "lib/params/pattern_memory.h"
 
 namespace {
 

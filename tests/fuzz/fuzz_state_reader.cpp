@@ -12,9 +12,9 @@
 #include <string_view>
 #include <utility>
 
-#include "lib/parameter_set.h"
+#include "lib/params/parameter_set.h"
 #include "lib/set_fingerprint.h"
-#include "lib/state_document.h"
+#include "lib/state/state_document.h"
 
 namespace {
 

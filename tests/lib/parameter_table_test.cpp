@@ -1,4 +1,4 @@
-#include "lib/parameter_table.h"
+#include "lib/params/parameter_table.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "lib/parameter_set.h"
+#include "lib/params/parameter_set.h"
 
 namespace zumbak {
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "lib/parameter_set.h"
+#include "lib/params/parameter_set.h"
 
 namespace zumbak {
 namespace {

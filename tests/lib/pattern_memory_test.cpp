@@ -1,4 +1,4 @@
-#include "lib/pattern_memory.h"
+#include "lib/params/pattern_memory.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <ostream>
 
-#include "lib/parameter_set.h"
+#include "lib/params/parameter_set.h"
 
 namespace zumbak::testing {
 

@@ -1,4 +1,4 @@
-#include "lib/state_document.h"
+#include "lib/state/state_document.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 
 #include "common/fresh_state_document.h"
-#include "lib/block_entry.h"
-#include "lib/parameter_set.h"
+#include "lib/plugin/block_entry.h"
+#include "lib/params/parameter_set.h"
 #include "lib/set_fingerprint.h"
 
 namespace zumbak {

@@ -1,4 +1,4 @@
-#include "lib/state_stream.h"
+#include "lib/state/state_stream.h"
 
 #include <gtest/gtest.h>
 #include <malloc.h>
@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "lib/parameter_set.h"
+#include "lib/params/parameter_set.h"
 #include "lib/set_fingerprint.h"
-#include "lib/state_document.h"
+#include "lib/state/state_document.h"
 
 namespace zumbak {
 namespace {

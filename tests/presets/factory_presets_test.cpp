@@ -10,8 +10,8 @@
 #include <string>
 
 #include "common/fresh_state_document.h"
-#include "lib/parameter_set.h"
-#include "lib/state_document.h"
+#include "lib/params/parameter_set.h"
+#include "lib/state/state_document.h"
 
 namespace zumbak {
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "audio_path_trap.h"
-#include "lib/parameter_table.h"
-#include "lib/plugin.h"
+#include "lib/params/parameter_table.h"
+#include "lib/plugin/plugin.h"
 
 namespace zumbak::test {
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/plugin.h"
-#include "lib/transport.h"
+#include "lib/plugin/plugin.h"
+#include "lib/plugin/transport.h"
 
 namespace zumbak::render::testing {
 

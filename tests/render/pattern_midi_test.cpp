@@ -12,11 +12,11 @@
 #include <optional>
 #include <vector>
 
-#include "lib/block_entry.h"
-#include "lib/parameter_set.h"
-#include "lib/plugin.h"
-#include "lib/state_document.h"
-#include "lib/voice_routing.h"
+#include "lib/plugin/block_entry.h"
+#include "lib/params/parameter_set.h"
+#include "lib/plugin/plugin.h"
+#include "lib/state/state_document.h"
+#include "lib/engine/voice_routing.h"
 #include "presets/factory_presets.h"
 #include "render/event_queue.h"
 #include "render/midi_file.h"

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "lib/demo_pattern.h"
-#include "lib/parameter_set.h"
-#include "lib/state_document.h"
+#include "lib/params/demo_pattern.h"
+#include "lib/params/parameter_set.h"
+#include "lib/state/state_document.h"
 #include "folder_fixture.h"
 #include "wav_reader.h"
 

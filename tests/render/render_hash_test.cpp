@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "hash_session.h"
-#include "lib/demo_pattern.h"
-#include "lib/voice_routing.h"
+#include "lib/params/demo_pattern.h"
+#include "lib/engine/voice_routing.h"
 
 namespace zumbak::render::testing {
 namespace {

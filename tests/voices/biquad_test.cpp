@@ -4,7 +4,7 @@
 #include <limits>
 #include <numbers>
 
-#include "voices/biquad.h"
+#include "voices/dsp/biquad.h"
 
 namespace zumbak {
 namespace {

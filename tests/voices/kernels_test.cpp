@@ -2,7 +2,7 @@
 // ZUMBAK_PORTABLE_KERNELS set is worth something only if the switch reaches
 // the plug-in.
 
-#include "voices/kernels.h"
+#include "voices/dsp/kernels.h"
 
 #include <gtest/gtest.h>
 

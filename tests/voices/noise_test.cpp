@@ -4,7 +4,7 @@
 #include <set>
 
 #include "voice_test_support.h"
-#include "voices/noise.h"
+#include "voices/dsp/noise.h"
 
 namespace zumbak {
 namespace {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "voice_test_support.h"
-#include "voices/float_math.h"
-#include "voices/glide.h"
-#include "voices/sine.h"
-#include "voices/square_bank.h"
+#include "voices/dsp/float_math.h"
+#include "voices/dsp/glide.h"
+#include "voices/dsp/sine.h"
+#include "voices/dsp/square_bank.h"
 
 namespace zumbak {
 namespace {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "voices/pool_renderer.h"
+#include "voices/pool/pool_renderer.h"
 
 namespace zumbak {
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "voice_test_support.h"
-#include "voices/square_bank.h"
-#include "voices/square_bank_fast.h"
+#include "voices/dsp/square_bank.h"
+#include "voices/dsp/square_bank_fast.h"
 
 namespace zumbak {
 namespace {

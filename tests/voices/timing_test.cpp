@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "voices/envelope.h"
-#include "voices/glide.h"
-#include "voices/timing.h"
+#include "voices/dsp/envelope.h"
+#include "voices/dsp/glide.h"
+#include "voices/dsp/timing.h"
 
 namespace zumbak {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "voices/drum_voice.h"
+#include "voices/families/drum_voice.h"
 
 namespace zumbak::test {
 

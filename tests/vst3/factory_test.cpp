@@ -11,7 +11,7 @@
 #include <string>
 
 #include "hosted_vst3.h"
-#include "lib/identity.h"
+#include "lib/base/identity.h"
 #include "vst3_module.h"
 
 namespace zumbak::testing {

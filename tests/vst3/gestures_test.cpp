@@ -10,7 +10,7 @@
 
 #include "common/host_number.h"
 #include "host_object.h"
-#include "lib/parameter_set.h"
+#include "lib/params/parameter_set.h"
 #include "vst3/editor_gestures.h"
 
 namespace zumbak::testing {

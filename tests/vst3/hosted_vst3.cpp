@@ -1,6 +1,6 @@
 #include "hosted_vst3.h"
 
-#include "lib/identity.h"
+#include "lib/base/identity.h"
 
 namespace zumbak::testing {
 

@@ -8,7 +8,7 @@
 
 #include "common/sample_rate_cases.h"
 #include "hosted_vst3.h"
-#include "lib/identity.h"
+#include "lib/base/identity.h"
 #include "vst3_module.h"
 
 namespace zumbak::testing {

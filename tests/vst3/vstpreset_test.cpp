@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "hosted_vst3.h"
-#include "lib/identity.h"
-#include "lib/plugin.h"
-#include "lib/state_document.h"
+#include "lib/base/identity.h"
+#include "lib/plugin/plugin.h"
+#include "lib/state/state_document.h"
 #include "presets/factory_presets.h"
 #include "vst3_module.h"
 #include "vstpreset/vstpreset_file.h"

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <span>
 
-#include "lib/note_queue.h"
+#include "lib/plugin/note_queue.h"
 
 namespace zumbak::render {
 

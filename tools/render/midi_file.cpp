@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "lib/block_entry.h"
+#include "lib/plugin/block_entry.h"
 
 namespace zumbak::render {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/parameter_set.h"
+#include "lib/params/parameter_set.h"
 #include "render/pattern_hits.h"
 
 namespace zumbak::render {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "lib/plugin.h"
+#include "lib/plugin/plugin.h"
 #include "render/midi_file.h"
 #include "render/preset_mode.h"
 #include "render/render_job.h"

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "lib/voice_routing.h"
+#include "lib/engine/voice_routing.h"
 
 namespace zumbak::render {
 

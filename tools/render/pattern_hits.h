@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "lib/param_snapshot.h"
+#include "lib/engine/param_snapshot.h"
 
 namespace zumbak::render {
 

@@ -1,6 +1,6 @@
 #include "render/preset_mode.h"
 
-#include "lib/state_document.h"
+#include "lib/state/state_document.h"
 #include "render/render_job.h"
 
 namespace zumbak::render {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "lib/parameter_set.h"
+#include "lib/params/parameter_set.h"
 #include "presets/factory_presets.h"
 
 namespace zumbak::render {

@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include "lib/block_entry.h"
-#include "lib/demo_pattern.h"
-#include "lib/state_document.h"
-#include "lib/transport.h"
+#include "lib/plugin/block_entry.h"
+#include "lib/params/demo_pattern.h"
+#include "lib/state/state_document.h"
+#include "lib/plugin/transport.h"
 #include "render/event_queue.h"
 #include "render/output.h"
 #include "render/preset_mode.h"

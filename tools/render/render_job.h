@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "lib/plugin.h"
+#include "lib/plugin/plugin.h"
 #include "render/options.h"
 
 namespace zumbak::render {

@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "voices/float_math.h"
+#include "voices/dsp/float_math.h"
 
 namespace {
 

@@ -24,14 +24,14 @@
 #include <utility>
 #include <vector>
 
-#include "lib/kit.h"
-#include "voices/attack_ramp.h"
-#include "voices/bass_drum.h"
-#include "voices/clap_maracas.h"
-#include "voices/metallic.h"
-#include "voices/rim_claves.h"
-#include "voices/snare_drum.h"
-#include "voices/toms.h"
+#include "lib/params/kit.h"
+#include "voices/dsp/attack_ramp.h"
+#include "voices/families/bass_drum.h"
+#include "voices/families/clap_maracas.h"
+#include "voices/families/metallic.h"
+#include "voices/families/rim_claves.h"
+#include "voices/families/snare_drum.h"
+#include "voices/families/toms.h"
 
 namespace zumbak {
 namespace {

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "lib/identity.h"
+#include "lib/base/identity.h"
 #include "presets/factory_presets.h"
 #include "vstpreset/vstpreset_file.h"
 

@@ -69,7 +69,7 @@ const DEMO_PATTERN = {
 
 /**
  * The preview recipes' constants, one entry per sound family, named as the plug-in's voices name
- * theirs (`src/voices/bass_drum.h` and its neighbours): frequencies in Hz, times in seconds, gains
+ * theirs (`src/voices/families/bass_drum.h` and its neighbours): frequencies in Hz, times in seconds, gains
  * as multiples of the hit's intensity. tests/web holds every entry to the plug-in's, field by field.
  */
 const VOICE_CONSTANTS = {
