@@ -1,12 +1,11 @@
 #include "clap/instance.h"
 
-#include <algorithm>
-
 #include "clap/descriptor.h"
 #include "clap/extensions.h"
 #include "clap/note_events.h"
 #include "clap/param_events.h"
 #include "clap/transport.h"
+#include "lib/plugin/output_channels.h"
 #include "lib/plugin/refused_block.h"
 
 namespace zumbak {
@@ -62,33 +61,21 @@ const void* plugin_get_extension(const clap::Plugin* plugin, const char* id) {
 
 void plugin_on_main_thread(const clap::Plugin*) {}
 
-// The output channels of a block, or none when the buffers are not one port
-// of writable channels; the plug-in object refuses every count but two. A
-// block of no samples writes nothing, so it may come without sample memory.
-uint32_t output_channels(const clap::Process& p, float* (&channels)[2], float* no_samples) {
-  if (p.audio_outputs == nullptr || p.audio_outputs_count != 1) return 0;
+// The channels of a block: its one port's, when the buffers are one port.
+void use_outputs(const clap::Process& p, OutputChannels& out) {
+  if (p.audio_outputs == nullptr || p.audio_outputs_count != 1) return;
   const clap::AudioBuffer& port = p.audio_outputs[0];
-  if (port.channel_count != 2) return port.channel_count;
-  if (p.frames_count == 0) {
-    channels[0] = channels[1] = no_samples;
-    return 2;
-  }
-  if (port.data32 == nullptr || port.data32[0] == nullptr || port.data32[1] == nullptr) return 0;
-  channels[0] = port.data32[0];
-  channels[1] = port.data32[1];
-  return 2;
+  out.use_bus(port.data32, port.channel_count, p.frames_count);
 }
 
 // Silence in every channel of every output port of a block the plug-in
 // object refused, within the bound of refused_block.h.
 void silence_outputs(const clap::Process& p) {
   if (p.audio_outputs == nullptr) return;
-  const uint32_t ports = std::min(p.audio_outputs_count, kMaxSilencedChannels);
-  uint32_t budget = kMaxSilencedChannels;
-  for (uint32_t i = 0; i < ports && budget > 0; ++i) {
+  silence_buses(p.audio_outputs_count, p.frames_count, [&p](uint32_t i) {
     const clap::AudioBuffer& port = p.audio_outputs[i];
-    budget -= silence_channels(port.data32, port.channel_count, p.frames_count, budget);
-  }
+    return OutputBus{port.data32, port.channel_count};
+  });
 }
 
 }  // namespace
@@ -177,10 +164,10 @@ clap::ProcessStatus ClapInstance::process(const clap::Process* p) {
   gestures_.drain(p->out_events);
   const Transport transport = transport_from_clap(p->transport);
   ClapNoteQueue notes(p->in_events);
-  float* channels[2] = {nullptr, nullptr};
-  float no_samples[1] = {};
-  const uint32_t count = output_channels(*p, channels, no_samples);
-  const ProcessStatus status = core_.process(channels, count, p->frames_count, transport, notes);
+  OutputChannels out;
+  use_outputs(*p, out);
+  const ProcessStatus status =
+      core_.process(out.data(), out.count(), p->frames_count, transport, notes);
   // Keep-alive is the plain continue status. A block that did not reach the
   // engine goes out silent, with the error status.
   if (status == ProcessStatus::KeepAlive) return clap::kProcessContinue;
