@@ -94,7 +94,8 @@ ClapInstance::ClapInstance(const clap::Host* host)
              plugin_get_extension,
              plugin_on_main_thread},
       host_(host),
-      params_(core_.params()) {}
+      params_(core_.params()),
+      engine_(core_) {}
 
 ClapInstance* ClapInstance::from(const clap::Plugin* plugin) {
   if (plugin == nullptr || plugin->plugin_data == nullptr) return nullptr;
@@ -117,29 +118,23 @@ bool ClapInstance::may_destroy() {
   // The claim that tells is the one `process` already holds; a destroy that
   // gets it never gives it back, since the instance goes with it.
   if (processing() || !host_.on_main_thread()) return false;
-  return !engine_busy_.test_and_set(std::memory_order_acquire);
+  return engine_.retire();
 }
 
 bool ClapInstance::activate(double sample_rate) {
   if (!main_thread_call() || active()) return false;
-  EngineClaim claim(engine_busy_);
-  if (!claim || !core_.initialise(sample_rate)) return false;
-  active_.store(true, std::memory_order_release);
-  return true;
+  return engine_.activate(sample_rate);
 }
 
 void ClapInstance::deactivate() {
   if (!main_thread_call() || !active() || processing()) return;
   // Refused while a block still runs (stopped from another thread).
-  EngineClaim claim(engine_busy_);
-  if (claim) active_.store(false, std::memory_order_release);
+  engine_.deactivate();
 }
 
 bool ClapInstance::start_processing() {
   if (!host_.on_audio_thread() || !active() || processing()) return false;
-  EngineClaim claim(engine_busy_);
-  if (!claim) return false;
-  core_.reset();
+  if (!engine_.reset()) return false;
   processing_.store(true, std::memory_order_release);
   return true;
 }
@@ -151,13 +146,12 @@ void ClapInstance::stop_processing() {
 
 void ClapInstance::reset() {
   if (!host_.on_audio_thread() || !active()) return;
-  EngineClaim claim(engine_busy_);
-  if (claim) core_.reset();
+  engine_.reset();
 }
 
 clap::ProcessStatus ClapInstance::process(const clap::Process* p) {
   if (p == nullptr || !processing() || !host_.on_audio_thread()) return clap::kProcessError;
-  EngineClaim claim(engine_busy_);
+  const EngineClaim claim = engine_.claim_for_block();
   if (!claim) return clap::kProcessError;
 
   apply_param_events(p->in_events, *params_);
@@ -184,7 +178,7 @@ void ClapInstance::flush(const clap::InputEvents* in, const clap::OutputEvents* 
 }
 
 void ClapInstance::state_loaded() {
-  if (active()) core_.request_reinitialise();
+  engine_.state_loaded();
 }
 
 }  // namespace zumbak

@@ -55,7 +55,7 @@ void silence_outputs(const ProcessData& data) {
 
 }  // namespace
 
-Vst3Plugin::Vst3Plugin() : params_(core_.params()), gestures_(params_) {}
+Vst3Plugin::Vst3Plugin() : params_(core_.params()), engine_(core_), gestures_(params_) {}
 
 Vst3Plugin::~Vst3Plugin() = default;
 
@@ -101,7 +101,7 @@ tresult Vst3Plugin::terminate() {
   }
   if (n <= 0) return kResultFalse;
   if (n == 1) {
-    active_.store(false, std::memory_order_release);
+    engine_.drop_active();
     gestures_.set_handler(nullptr);
   }
   return kResultOk;
@@ -118,24 +118,18 @@ tresult Vst3Plugin::setupProcessing(ProcessSetup& setup) {
 tresult Vst3Plugin::setActive(TBool state) {
   if (!initialised()) return kNotInitialized;
   if (!state) {
-    active_.store(false, std::memory_order_release);
+    engine_.drop_active();
     return kResultOk;
   }
   if (active()) return kResultOk;
-  EngineClaim claim(engine_busy_);
-  if (!claim) return kResultFalse;
-  core_.initialise(sample_rate_);
-  active_.store(true, std::memory_order_release);
-  return kResultOk;
+  // The rate was checked by setupProcessing: only a claimed engine refuses.
+  return engine_.activate(sample_rate_) ? kResultOk : kResultFalse;
 }
 
 tresult Vst3Plugin::setProcessing(TBool state) {
   if (!state) return kResultOk;
   if (!active()) return kNotInitialized;
-  EngineClaim claim(engine_busy_);
-  if (!claim) return kResultFalse;
-  core_.reset();
-  return kResultOk;
+  return engine_.reset() ? kResultOk : kResultFalse;
 }
 
 tresult Vst3Plugin::canProcessSampleSize(int32_t symbolic_sample_size) {
@@ -165,7 +159,7 @@ tresult Vst3Plugin::process(ProcessData& data) {
   }
   if (data.num_samples < 0 || data.symbolic_sample_size != kSample32) return kInvalidArgument;
   ScopedReference keep(*static_cast<IComponent*>(this));
-  EngineClaim claim(engine_busy_);
+  const EngineClaim claim = engine_.claim_for_block();
   if (!claim) {
     silence_outputs(data);
     return kResultFalse;
