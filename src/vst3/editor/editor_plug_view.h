@@ -29,8 +29,8 @@
 
 #include "editor/panel_editor.h"
 #include "vst3/abi/view.h"
+#include "vst3/editor/view_context.h"
 #include "vst3/ref_counted.h"
-#include "vst3/view_context.h"
 
 namespace zumbak::vst3 {
 

@@ -1,4 +1,4 @@
-#include "vst3/view_context.h"
+#include "vst3/editor/view_context.h"
 
 namespace zumbak::vst3 {
 

@@ -1,4 +1,4 @@
-#include "vst3/editor_plug_view.h"
+#include "vst3/editor/editor_plug_view.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <new>
 
 #include "editor/editor_size.h"
-#include "vst3/view_pump.h"
+#include "vst3/editor/view_pump.h"
 
 namespace zumbak::vst3 {
 
