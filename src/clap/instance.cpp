@@ -1,12 +1,11 @@
 #include "clap/instance.h"
 
-#include <algorithm>
-
 #include "clap/descriptor.h"
 #include "clap/extensions.h"
 #include "clap/note_events.h"
 #include "clap/param_events.h"
 #include "clap/transport.h"
+#include "lib/plugin/output_channels.h"
 #include "lib/plugin/refused_block.h"
 
 namespace zumbak {
@@ -62,33 +61,21 @@ const void* plugin_get_extension(const clap::Plugin* plugin, const char* id) {
 
 void plugin_on_main_thread(const clap::Plugin*) {}
 
-// The output channels of a block, or none when the buffers are not one port
-// of writable channels; the plug-in object refuses every count but two. A
-// block of no samples writes nothing, so it may come without sample memory.
-uint32_t output_channels(const clap::Process& p, float* (&channels)[2], float* no_samples) {
-  if (p.audio_outputs == nullptr || p.audio_outputs_count != 1) return 0;
+// The channels of a block: its one port's, when the buffers are one port.
+void use_outputs(const clap::Process& p, OutputChannels& out) {
+  if (p.audio_outputs == nullptr || p.audio_outputs_count != 1) return;
   const clap::AudioBuffer& port = p.audio_outputs[0];
-  if (port.channel_count != 2) return port.channel_count;
-  if (p.frames_count == 0) {
-    channels[0] = channels[1] = no_samples;
-    return 2;
-  }
-  if (port.data32 == nullptr || port.data32[0] == nullptr || port.data32[1] == nullptr) return 0;
-  channels[0] = port.data32[0];
-  channels[1] = port.data32[1];
-  return 2;
+  out.use_bus(port.data32, port.channel_count, p.frames_count);
 }
 
 // Silence in every channel of every output port of a block the plug-in
 // object refused, within the bound of refused_block.h.
 void silence_outputs(const clap::Process& p) {
   if (p.audio_outputs == nullptr) return;
-  const uint32_t ports = std::min(p.audio_outputs_count, kMaxSilencedChannels);
-  uint32_t budget = kMaxSilencedChannels;
-  for (uint32_t i = 0; i < ports && budget > 0; ++i) {
+  silence_buses(p.audio_outputs_count, p.frames_count, [&p](uint32_t i) {
     const clap::AudioBuffer& port = p.audio_outputs[i];
-    budget -= silence_channels(port.data32, port.channel_count, p.frames_count, budget);
-  }
+    return OutputBus{port.data32, port.channel_count};
+  });
 }
 
 }  // namespace
@@ -107,7 +94,8 @@ ClapInstance::ClapInstance(const clap::Host* host)
              plugin_get_extension,
              plugin_on_main_thread},
       host_(host),
-      params_(core_.params()) {}
+      params_(core_.params()),
+      engine_(core_) {}
 
 ClapInstance* ClapInstance::from(const clap::Plugin* plugin) {
   if (plugin == nullptr || plugin->plugin_data == nullptr) return nullptr;
@@ -130,29 +118,23 @@ bool ClapInstance::may_destroy() {
   // The claim that tells is the one `process` already holds; a destroy that
   // gets it never gives it back, since the instance goes with it.
   if (processing() || !host_.on_main_thread()) return false;
-  return !engine_busy_.test_and_set(std::memory_order_acquire);
+  return engine_.retire();
 }
 
 bool ClapInstance::activate(double sample_rate) {
   if (!main_thread_call() || active()) return false;
-  EngineClaim claim(engine_busy_);
-  if (!claim || !core_.initialise(sample_rate)) return false;
-  active_.store(true, std::memory_order_release);
-  return true;
+  return engine_.activate(sample_rate);
 }
 
 void ClapInstance::deactivate() {
   if (!main_thread_call() || !active() || processing()) return;
   // Refused while a block still runs (stopped from another thread).
-  EngineClaim claim(engine_busy_);
-  if (claim) active_.store(false, std::memory_order_release);
+  engine_.deactivate();
 }
 
 bool ClapInstance::start_processing() {
   if (!host_.on_audio_thread() || !active() || processing()) return false;
-  EngineClaim claim(engine_busy_);
-  if (!claim) return false;
-  core_.reset();
+  if (!engine_.reset()) return false;
   processing_.store(true, std::memory_order_release);
   return true;
 }
@@ -164,23 +146,22 @@ void ClapInstance::stop_processing() {
 
 void ClapInstance::reset() {
   if (!host_.on_audio_thread() || !active()) return;
-  EngineClaim claim(engine_busy_);
-  if (claim) core_.reset();
+  engine_.reset();
 }
 
 clap::ProcessStatus ClapInstance::process(const clap::Process* p) {
   if (p == nullptr || !processing() || !host_.on_audio_thread()) return clap::kProcessError;
-  EngineClaim claim(engine_busy_);
+  const EngineClaim claim = engine_.claim_for_block();
   if (!claim) return clap::kProcessError;
 
   apply_param_events(p->in_events, *params_);
   gestures_.drain(p->out_events);
   const Transport transport = transport_from_clap(p->transport);
   ClapNoteQueue notes(p->in_events);
-  float* channels[2] = {nullptr, nullptr};
-  float no_samples[1] = {};
-  const uint32_t count = output_channels(*p, channels, no_samples);
-  const ProcessStatus status = core_.process(channels, count, p->frames_count, transport, notes);
+  OutputChannels out;
+  use_outputs(*p, out);
+  const ProcessStatus status =
+      core_.process(out.data(), out.count(), p->frames_count, transport, notes);
   // Keep-alive is the plain continue status. A block that did not reach the
   // engine goes out silent, with the error status.
   if (status == ProcessStatus::KeepAlive) return clap::kProcessContinue;
@@ -197,7 +178,7 @@ void ClapInstance::flush(const clap::InputEvents* in, const clap::OutputEvents* 
 }
 
 void ClapInstance::state_loaded() {
-  if (active()) core_.request_reinitialise();
+  engine_.state_loaded();
 }
 
 }  // namespace zumbak

@@ -11,7 +11,7 @@
 //   (processing), reset (active), process (processing); params flush runs on
 //   the audio thread while active and on the main thread otherwise.
 // The lifecycle flags are atomics, read from any thread. The plug-in object's
-// engine is claimed with a non-blocking flag for activate, reset and process,
+// engine is claimed (`EngineLifecycle`) for activate, reset and process,
 // so that a host calling them at once gets a refusal instead of a torn
 // engine; deactivate and destroy take the same claim, so that a host that
 // stops processing from another thread and then deactivates or destroys
@@ -23,10 +23,10 @@
 #include <memory>
 
 #include "clap/abi/plugin.h"
-#include "clap/editor_attachment.h"
-#include "clap/gesture_outbox.h"
+#include "clap/editor/editor_attachment.h"
+#include "clap/editor/gesture_outbox.h"
 #include "clap/host_access.h"
-#include "lib/plugin/engine_claim.h"
+#include "lib/plugin/engine_lifecycle.h"
 #include "lib/plugin/plugin.h"
 
 namespace zumbak {
@@ -50,7 +50,7 @@ class ClapInstance {
   GestureOutbox& gestures() { return gestures_; }
 
   bool initialised() const { return initialised_.load(std::memory_order_acquire); }
-  bool active() const { return active_.load(std::memory_order_acquire); }
+  bool active() const { return engine_.active(); }
   bool processing() const { return processing_.load(std::memory_order_acquire); }
 
   // Main-thread calls may go ahead: initialised and on the main thread.
@@ -82,11 +82,10 @@ class ClapInstance {
   Plugin core_;
   std::shared_ptr<ParameterSet> params_;
   GestureOutbox gestures_;
+  EngineLifecycle engine_;                    // active, and the claim on core_'s engine
   std::unique_ptr<EditorAttachment> editor_;  // dropped before the host access it uses
   std::atomic<bool> initialised_{false};
-  std::atomic<bool> active_{false};
   std::atomic<bool> processing_{false};
-  std::atomic_flag engine_busy_;
 };
 
 }  // namespace zumbak

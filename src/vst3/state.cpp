@@ -56,7 +56,7 @@ tresult Vst3Plugin::set_component_state(IBStream* state) {
   StreamSource source(*state);
   if (!load_whole_stream(*params_, source)) return kResultFalse;
   // An active plug-in starts again from the loaded state at its current rate.
-  if (active()) core_.request_reinitialise();
+  engine_.state_loaded();
   return kResultOk;
 }
 

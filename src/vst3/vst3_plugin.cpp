@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "lib/plugin/output_channels.h"
 #include "lib/plugin/refused_block.h"
 #include "vst3/process_inputs.h"
 
@@ -25,44 +26,36 @@ class ScopedReference {
   FUnknown& object_;
 };
 
-// The output channels of a block, or their count when they are not the one
-// stereo bus of writable channels (the plug-in object then renders nothing).
-// A block of no samples writes nothing, so it may come without buffers.
-uint32_t output_channels(const ProcessData& data, float* (&channels)[2], float* no_samples) {
+// The channels of a block: its first output bus's. A block of no samples
+// writes nothing, so it may come without buffers.
+void use_outputs(ProcessData& data, OutputChannels& out) {
   if (data.num_samples == 0) {
-    channels[0] = channels[1] = no_samples;
-    return 2;
+    out.use_no_samples();
+    return;
   }
-  if (data.outputs == nullptr || data.num_outputs < 1) return 0;
+  if (data.outputs == nullptr || data.num_outputs < 1) return;
   AudioBusBuffers& bus = data.outputs[0];
   bus.silence_flags = 0;
-  if (bus.num_channels != 2) return static_cast<uint32_t>(std::max(bus.num_channels, 0));
-  float** buffers = bus.channel_buffers32;
-  if (buffers == nullptr || buffers[0] == nullptr || buffers[1] == nullptr) return 0;
-  channels[0] = buffers[0];
-  channels[1] = buffers[1];
-  return 2;
+  out.use_bus(bus.channel_buffers32, static_cast<uint32_t>(std::max(bus.num_channels, 0)),
+              static_cast<uint32_t>(data.num_samples));
 }
 
 // Silence in whatever output channels a refused block brought, so that no
 // stale or undefined samples go out; within the bound of refused_block.h.
-void silence_outputs(ProcessData& data) {
+void silence_outputs(const ProcessData& data) {
   if (data.num_samples <= 0 || data.outputs == nullptr || data.symbolic_sample_size != kSample32) {
     return;
   }
-  const auto frames = static_cast<uint32_t>(data.num_samples);
-  const int32_t buses = std::min<int32_t>(data.num_outputs, kMaxSilencedChannels);
-  uint32_t budget = kMaxSilencedChannels;
-  for (int32_t b = 0; b < buses && budget > 0; ++b) {
+  const auto buses = static_cast<uint32_t>(std::max(data.num_outputs, 0));
+  silence_buses(buses, static_cast<uint32_t>(data.num_samples), [&data](uint32_t b) {
     const AudioBusBuffers& bus = data.outputs[b];
-    const auto channels = static_cast<uint32_t>(std::max(bus.num_channels, 0));
-    budget -= silence_channels(bus.channel_buffers32, channels, frames, budget);
-  }
+    return OutputBus{bus.channel_buffers32, static_cast<uint64_t>(std::max(bus.num_channels, 0))};
+  });
 }
 
 }  // namespace
 
-Vst3Plugin::Vst3Plugin() : params_(core_.params()), gestures_(params_) {}
+Vst3Plugin::Vst3Plugin() : params_(core_.params()), engine_(core_), gestures_(params_) {}
 
 Vst3Plugin::~Vst3Plugin() = default;
 
@@ -108,7 +101,7 @@ tresult Vst3Plugin::terminate() {
   }
   if (n <= 0) return kResultFalse;
   if (n == 1) {
-    active_.store(false, std::memory_order_release);
+    engine_.drop_active();
     gestures_.set_handler(nullptr);
   }
   return kResultOk;
@@ -125,24 +118,18 @@ tresult Vst3Plugin::setupProcessing(ProcessSetup& setup) {
 tresult Vst3Plugin::setActive(TBool state) {
   if (!initialised()) return kNotInitialized;
   if (!state) {
-    active_.store(false, std::memory_order_release);
+    engine_.drop_active();
     return kResultOk;
   }
   if (active()) return kResultOk;
-  EngineClaim claim(engine_busy_);
-  if (!claim) return kResultFalse;
-  core_.initialise(sample_rate_);
-  active_.store(true, std::memory_order_release);
-  return kResultOk;
+  // The rate was checked by setupProcessing: only a claimed engine refuses.
+  return engine_.activate(sample_rate_) ? kResultOk : kResultFalse;
 }
 
 tresult Vst3Plugin::setProcessing(TBool state) {
   if (!state) return kResultOk;
   if (!active()) return kNotInitialized;
-  EngineClaim claim(engine_busy_);
-  if (!claim) return kResultFalse;
-  core_.reset();
-  return kResultOk;
+  return engine_.reset() ? kResultOk : kResultFalse;
 }
 
 tresult Vst3Plugin::canProcessSampleSize(int32_t symbolic_sample_size) {
@@ -172,7 +159,7 @@ tresult Vst3Plugin::process(ProcessData& data) {
   }
   if (data.num_samples < 0 || data.symbolic_sample_size != kSample32) return kInvalidArgument;
   ScopedReference keep(*static_cast<IComponent*>(this));
-  EngineClaim claim(engine_busy_);
+  const EngineClaim claim = engine_.claim_for_block();
   if (!claim) {
     silence_outputs(data);
     return kResultFalse;
@@ -182,11 +169,10 @@ tresult Vst3Plugin::process(ProcessData& data) {
   const Transport transport = transport_from_context(data.process_context);
   EventQueue notes(event_bus_active_.load(std::memory_order_relaxed) ? data.input_events : nullptr,
                    data.num_samples);
-  float* channels[2] = {nullptr, nullptr};
-  float no_samples[1] = {};
-  const uint32_t count = output_channels(data, channels, no_samples);
-  const ProcessStatus status =
-      core_.process(channels, count, static_cast<uint32_t>(data.num_samples), transport, notes);
+  OutputChannels out;
+  use_outputs(data, out);
+  const ProcessStatus status = core_.process(
+      out.data(), out.count(), static_cast<uint32_t>(data.num_samples), transport, notes);
   // A block without any output bus has nothing to write; one whose bus the
   // engine cannot take goes out silent and is refused.
   if (status == ProcessStatus::KeepAlive || data.outputs == nullptr || data.num_outputs < 1) {

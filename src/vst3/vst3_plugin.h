@@ -13,7 +13,7 @@
 //   every controller call;
 // - audio thread: process (active only); setProcessing may come from either.
 // The lifecycle flags are atomics. The plug-in object's engine is claimed
-// with a non-blocking flag by setActive, setProcessing and process, so that a
+// (`EngineLifecycle`) by setActive, setProcessing and process, so that a
 // host calling them at once gets a refusal instead of a torn engine; nothing
 // here ever waits. process holds a reference to the instance while it runs,
 // so a host that releases it meanwhile frees it only when the block is done.
@@ -22,11 +22,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "lib/plugin/engine_claim.h"
+#include "lib/plugin/engine_lifecycle.h"
 #include "lib/plugin/plugin.h"
 #include "vst3/abi/controller.h"
 #include "vst3/abi/processor.h"
-#include "vst3/editor_gestures.h"
+#include "vst3/editor/editor_gestures.h"
 
 namespace zumbak::vst3 {
 
@@ -126,6 +126,7 @@ class Vst3Plugin final : public ComponentSide,
   std::atomic<uint32_t> refs_{1};
   Plugin core_;
   std::shared_ptr<ParameterSet> params_;
+  EngineLifecycle engine_;  // active, and the claim on core_'s engine
   EditorGestures gestures_;
 
   double sample_rate_ = Plugin::kDefaultSampleRate;  // from setupProcessing
@@ -133,11 +134,9 @@ class Vst3Plugin final : public ComponentSide,
   std::atomic<bool> event_bus_active_{true};
 
   std::atomic<int> initialised_{0};  // initialize calls not yet matched by terminate
-  std::atomic<bool> active_{false};
-  std::atomic_flag engine_busy_;
 
   bool initialised() const { return initialised_.load(std::memory_order_acquire) > 0; }
-  bool active() const { return active_.load(std::memory_order_acquire); }
+  bool active() const { return engine_.active(); }
 };
 
 }  // namespace zumbak::vst3

@@ -2,7 +2,7 @@
 // gesture and value events, kept when the host's list refuses one, and
 // refused (never overwritten) when the ring is full.
 
-#include "clap/gesture_outbox.h"
+#include "clap/editor/gesture_outbox.h"
 
 #include <gtest/gtest.h>
 

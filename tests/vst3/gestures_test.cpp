@@ -11,7 +11,7 @@
 #include "common/host_number.h"
 #include "host_object.h"
 #include "lib/params/parameter_set.h"
-#include "vst3/editor_gestures.h"
+#include "vst3/editor/editor_gestures.h"
 
 namespace zumbak::testing {
 namespace {

@@ -2,7 +2,7 @@
 // Silence for a block that cannot be processed (a channel count other than
 // two, a channel without memory), so that the host's buffers do not go out
 // holding whatever they held before. The format adapters call it with the
-// host's own channel arrays; audio thread: no allocation, no lock.
+// host's own buses and channel arrays; audio thread: no allocation, no lock.
 //
 // The host's array holds as many channel pointers as it says, but a count
 // gone wrong (2^31 - 1 channels) must not cost a block billions of writes:
@@ -28,6 +28,25 @@ inline uint32_t silence_channels(float* const* channels, uint64_t count, uint32_
     if (float* channel = channels[c]) std::fill_n(channel, frames, 0.0f);
   }
   return read;
+}
+
+// One output bus of a block as its host hands it over.
+struct OutputBus {
+  float* const* channels;  // may be null
+  uint64_t channel_count;
+};
+
+// Silence in every channel of every one of `bus_count` output buses, where
+// `bus_at(i)` gives bus `i` as an OutputBus, reading no more than
+// kMaxSilencedChannels buses and channel pointers over all of them.
+template <typename BusAt>
+void silence_buses(uint32_t bus_count, uint32_t frames, BusAt bus_at) noexcept {
+  const uint32_t buses = std::min(bus_count, kMaxSilencedChannels);
+  uint32_t budget = kMaxSilencedChannels;
+  for (uint32_t i = 0; i < buses && budget > 0; ++i) {
+    const OutputBus bus = bus_at(i);
+    budget -= silence_channels(bus.channels, bus.channel_count, frames, budget);
+  }
 }
 
 }  // namespace zumbak

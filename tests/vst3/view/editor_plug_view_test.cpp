@@ -4,7 +4,7 @@
 // pixels of the host's scale, the refusal where no view can be opened, and
 // the plug-in's gesture path through a recording IComponentHandler.
 
-#include "vst3/editor_plug_view.h"
+#include "vst3/editor/editor_plug_view.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@
 #include "editor/fakes.h"
 #include "fake_frame.h"
 #include "view_platform.h"
-#include "vst3/editor_gestures.h"
+#include "vst3/editor/editor_gestures.h"
 
 namespace zumbak::testing {
 namespace {

@@ -29,15 +29,16 @@
 
 #include "editor/panel_editor.h"
 #include "vst3/abi/view.h"
+#include "vst3/editor/view_context.h"
 #include "vst3/ref_counted.h"
 
 namespace zumbak::vst3 {
 
-class ViewContext;
 class ViewPump;
 
 class EditorPlugView final
-    : public RefCounted<EditorPlugView, IPlugView, IPlugViewContentScaleSupport> {
+    : public RefCounted<EditorPlugView, IPlugView, IPlugViewContentScaleSupport>,
+      public ResizeTarget {
  public:
   // How often the host's timer pumps the web view.
   static constexpr TimerInterval kPumpMilliseconds = 16;
@@ -70,10 +71,8 @@ class EditorPlugView final
 
   // The run loop's timer tick or descriptor, on whichever thread it comes.
   void pump();
-  // The panel's resize request (points): true when the host accepted the
-  // new size.
-  bool request_host_resize(uint32_t width, uint32_t height);
-  EditorContext& gestures() { return gestures_; }
+  // ResizeTarget: the panel's resize request, through the host's frame.
+  bool request_host_resize(uint32_t width, uint32_t height) override;
 
  private:
   // Freed through release only.

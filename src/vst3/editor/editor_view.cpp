@@ -1,8 +1,8 @@
-#include "vst3/editor_view.h"
+#include "vst3/editor/editor_view.h"
 
 #include <new>
 
-#include "vst3/editor_plug_view.h"
+#include "vst3/editor/editor_plug_view.h"
 #include "vst3/vst3_plugin.h"
 
 namespace zumbak::vst3 {

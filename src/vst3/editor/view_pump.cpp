@@ -1,6 +1,6 @@
-#include "vst3/view_pump.h"
+#include "vst3/editor/view_pump.h"
 
-#include "vst3/editor_plug_view.h"
+#include "vst3/editor/editor_plug_view.h"
 
 namespace zumbak::vst3 {
 

@@ -1,4 +1,4 @@
-#include "clap/editor_host.h"
+#include "clap/editor/editor_host.h"
 
 #include <string>
 

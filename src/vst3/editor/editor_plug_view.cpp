@@ -1,4 +1,4 @@
-#include "vst3/editor_plug_view.h"
+#include "vst3/editor/editor_plug_view.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,8 +7,7 @@
 #include <new>
 
 #include "editor/editor_size.h"
-#include "vst3/view_context.h"
-#include "vst3/view_pump.h"
+#include "vst3/editor/view_pump.h"
 
 namespace zumbak::vst3 {
 
@@ -72,7 +71,7 @@ tresult EditorPlugView::attached(void* parent, FIDString type) {
   // For this platform type the pointer carries the X11 window id itself.
   const ParentWindow window{ParentWindow::Kind::X11, reinterpret_cast<uintptr_t>(parent), scale_};
   try {
-    context_ = std::make_shared<ViewContext>(*this);
+    context_ = std::make_shared<ViewContext>(gestures_, *this);
     handle_.emplace(editor_.open_editor(window, context_, log_, make_view_));
   } catch (...) {
     // Out of memory: nothing may reach the host.

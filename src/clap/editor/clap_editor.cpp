@@ -1,4 +1,4 @@
-#include "clap/clap_editor.h"
+#include "clap/editor/clap_editor.h"
 
 #include <cmath>
 #include <string>
