@@ -30,15 +30,15 @@
 #include "editor/panel_editor.h"
 #include "vst3/abi/view.h"
 #include "vst3/editor/view_context.h"
+#include "vst3/editor/view_pump.h"
 #include "vst3/ref_counted.h"
 
 namespace zumbak::vst3 {
 
-class ViewPump;
-
 class EditorPlugView final
     : public RefCounted<EditorPlugView, IPlugView, IPlugViewContentScaleSupport>,
-      public ResizeTarget {
+      public ResizeTarget,
+      public PumpTarget {
  public:
   // How often the host's timer pumps the web view.
   static constexpr TimerInterval kPumpMilliseconds = 16;
@@ -69,8 +69,9 @@ class EditorPlugView final
   // finite and positive.
   tresult setContentScaleFactor(ScaleFactor factor) override;
 
-  // The run loop's timer tick or descriptor, on whichever thread it comes.
-  void pump();
+  // PumpTarget: the run loop's timer tick or descriptor, on whichever
+  // thread it comes.
+  void pump() override;
   // ResizeTarget: the panel's resize request, through the host's frame.
   bool request_host_resize(uint32_t width, uint32_t height) override;
 

@@ -1,7 +1,5 @@
 #include "vst3/editor/view_pump.h"
 
-#include "vst3/editor/editor_plug_view.h"
-
 namespace zumbak::vst3 {
 
 void ViewPump::onTimer() {

@@ -20,12 +20,19 @@
 
 namespace zumbak::vst3 {
 
-class EditorPlugView;
+// What the pump drives: the open view, which pumps its web view.
+class PumpTarget {
+ public:
+  virtual void pump() = 0;
+
+ protected:
+  ~PumpTarget() = default;
+};
 
 class ViewPump final : public RefCounted<ViewPump, ITimerHandler, IEventHandler> {
  public:
   // Made with one reference, the view's.
-  explicit ViewPump(EditorPlugView& view) : view_(&view) {}
+  explicit ViewPump(PumpTarget& view) : view_(&view) {}
   ViewPump(const ViewPump&) = delete;
   ViewPump& operator=(const ViewPump&) = delete;
 
@@ -45,7 +52,7 @@ class ViewPump final : public RefCounted<ViewPump, ITimerHandler, IEventHandler>
   void pump();
 
   std::recursive_mutex mutex_;
-  EditorPlugView* view_;  // guarded by mutex_
+  PumpTarget* view_;  // guarded by mutex_
 };
 
 }  // namespace zumbak::vst3
