@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "lib/params/demo_pattern.h"
-#include "lib/plugin/transport.h"
 #include "lib/engine/voice_routing.h"
-#include "render/event_queue.h"
+#include "lib/params/demo_pattern.h"
+#include "lib/plugin/span_note_queue.h"
+#include "lib/plugin/transport.h"
 
 namespace zumbak::bench {
 
@@ -65,7 +65,7 @@ void Rig::process_block() {
     }
     ++next_step_;
   }
-  render::EventQueue queue(events_);
+  SpanNoteQueue queue(events_);
   float* channels[] = {left_.data(), right_.data()};
   plugin_->process(channels, 2, n, Transport{}, queue);
   position_ += n;

@@ -12,7 +12,7 @@
 
 #include "lib/params/parameter_table.h"
 #include "lib/plugin/plugin.h"
-#include "render/event_queue.h"
+#include "lib/plugin/span_note_queue.h"
 #include "vst3/process_inputs.h"
 
 namespace zumbak::bench {
@@ -81,7 +81,7 @@ void BM_BlockWithParameterQueues(benchmark::State& state) {
   float* channels[] = {left.data(), right.data()};
   for (auto _ : state) {
     vst3::apply_parameter_changes(&changes, *plugin->params());
-    render::EventQueue no_notes;
+    SpanNoteQueue no_notes;
     plugin->process(channels, 2, kBlock, Transport{}, no_notes);
     benchmark::DoNotOptimize(left.data());
   }

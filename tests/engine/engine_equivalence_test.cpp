@@ -63,9 +63,9 @@ void expect_same_state(const Engine& a, const Engine& b) {
     ASSERT_EQ(x.noise_state, y.noise_state) << "voice " << k;
     ASSERT_EQ(std::bit_cast<uint32_t>(x.env_a.value), std::bit_cast<uint32_t>(y.env_a.value));
   }
-  ASSERT_EQ(a.clock_steps, b.clock_steps);
-  ASSERT_EQ(a.last_step, b.last_step);
-  ASSERT_EQ(a.internal_running, b.internal_running);
+  ASSERT_EQ(a.clock.steps, b.clock.steps);
+  ASSERT_EQ(a.clock.last_step, b.clock.last_step);
+  ASSERT_EQ(a.clock.internal_running, b.clock.internal_running);
   ASSERT_EQ(std::bit_cast<uint32_t>(a.master_gain), std::bit_cast<uint32_t>(b.master_gain));
   ASSERT_EQ(std::bit_cast<uint32_t>(a.peak), std::bit_cast<uint32_t>(b.peak));
 }

@@ -1,25 +1,24 @@
 #pragma once
-// A note queue over a vector of events, as an adapter would hand them over.
+// A note queue that owns its events, read out through the core's span queue.
 
-#include <cstddef>
+#include <utility>
 #include <vector>
 
-#include "lib/plugin/note_queue.h"
+#include "lib/plugin/span_note_queue.h"
 
 namespace zumbak::test {
 
 class VectorQueue final : public NoteQueue {
  public:
   VectorQueue() = default;
-  explicit VectorQueue(std::vector<NoteEvent> events) : events_(std::move(events)) {}
+  explicit VectorQueue(std::vector<NoteEvent> events)
+      : events_(std::move(events)), queue_(events_) {}
+  VectorQueue(const VectorQueue&) = delete;
+  VectorQueue& operator=(const VectorQueue&) = delete;
 
-  bool next(NoteEvent& event) override {
-    if (read_ == events_.size()) return false;
-    event = events_[read_++];
-    return true;
-  }
+  bool next(NoteEvent& event) override { return queue_.next(event); }
 
-  bool empty() const { return read_ == events_.size(); }
+  bool empty() const { return queue_.empty(); }
 
   static NoteEvent note_on(uint32_t offset, uint8_t note, float velocity = 0.5f) {
     return {NoteEvent::Kind::NoteOn, offset, note, velocity};
@@ -30,7 +29,7 @@ class VectorQueue final : public NoteQueue {
 
  private:
   std::vector<NoteEvent> events_;
-  std::size_t read_ = 0;
+  SpanNoteQueue queue_;
 };
 
 }  // namespace zumbak::test

@@ -75,24 +75,24 @@ int32_t process_block_reference(Engine& e, float* out, uint32_t n, const ParamSn
   bool internal = false;
   double start = 0.0;
   double tempo = 0.0;
-  if (s.run && !host && !e.internal_running) {
-    e.clock_steps = 0.0;
-    e.last_step = std::numeric_limits<int64_t>::min();
-    e.internal_running = true;
+  if (s.run && !host && !e.clock.internal_running) {
+    e.clock.steps = 0.0;
+    e.clock.last_step = std::numeric_limits<int64_t>::min();
+    e.clock.internal_running = true;
     start = 0.0;
     tempo = s.tempo_bpm;
     internal = true;
   } else if (s.run && !host) {
-    start = e.clock_steps;
+    start = e.clock.steps;
     tempo = s.tempo_bpm;
     internal = true;
   } else if (host) {
-    e.internal_running = false;
+    e.clock.internal_running = false;
     start = host->beats * 4.0;
     tempo = host->tempo_bpm;
   } else {
-    e.internal_running = false;
-    e.last_step = std::numeric_limits<int64_t>::min();
+    e.clock.internal_running = false;
+    e.clock.last_step = std::numeric_limits<int64_t>::min();
     active = false;
   }
 
@@ -125,7 +125,7 @@ int32_t process_block_reference(Engine& e, float* out, uint32_t n, const ParamSn
       if (static_cast<double>(next) >= segments[segment].end) {
         if (segment + 1 < segment_count) {
           ++segment;
-          e.last_step = std::numeric_limits<int64_t>::min();
+          e.clock.last_step = std::numeric_limits<int64_t>::min();
           next = to_i64(std::ceil(l0));
           continue;
         }
@@ -139,8 +139,8 @@ int32_t process_block_reference(Engine& e, float* out, uint32_t n, const ParamSn
                                                                 : static_cast<uint32_t>(at);
       if (offset != i) break;
       const int64_t g = next;
-      if (g >= 0 && g != e.last_step) {
-        e.last_step = g;
+      if (g >= 0 && g != e.clock.last_step) {
+        e.clock.last_step = g;
         trigger_step(e, g, s, pattern);
       }
       next = g + 1;
@@ -169,7 +169,7 @@ int32_t process_block_reference(Engine& e, float* out, uint32_t n, const ParamSn
   }
 
   const Segment& last = segments[segment_count - 1];
-  if (internal) e.clock_steps = last.end;
+  if (internal) e.clock.steps = last.end;
   const int64_t p = to_i64(std::floor(last.end - increment));
   return active && p >= 0 ? static_cast<int32_t>(p % 16) : -1;
 }

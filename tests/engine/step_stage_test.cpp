@@ -121,7 +121,7 @@ TEST(StepStage, OneStepLoopRetriggersItsStepAtEveryWrap) {
   s.host = HostPosition{0.0, 120.0, BeatRange{0.0, 0.25}};
   s.play(4800);  // steps 0 to 0.8, no wrap
   EXPECT_EQ(s.struck_at(BD), 0u);
-  EXPECT_EQ(s.engine.last_step, 0);
+  EXPECT_EQ(s.engine.clock.last_step, 0);
   s.host = HostPosition{0.2, 120.0, BeatRange{0.0, 0.25}};
   s.play(6000);  // 0.8 to 1.8: wraps at 1200 back to step 0
   EXPECT_EQ(s.struck_at(BD), 1200u) << "the wrap clears the last step";
@@ -150,7 +150,7 @@ TEST(StepStage, ClockTableDecidesWhereThePatternStarts) {
 
   s.host = HostPosition{2.0, 120.0, std::nullopt};  // host takes over at step 8
   EXPECT_EQ(s.play(10), 8);
-  EXPECT_FALSE(s.engine.internal_running);
+  EXPECT_FALSE(s.engine.clock.internal_running);
 
   s.host.reset();  // host stops while run is on: the internal clock restarts
   EXPECT_EQ(s.play(10), 0);
@@ -158,7 +158,7 @@ TEST(StepStage, ClockTableDecidesWhereThePatternStarts) {
 
   s.snapshot.run = false;  // stopped: nothing is scanned
   EXPECT_EQ(s.play(10), -1);
-  EXPECT_EQ(s.engine.last_step, kNoStep);
+  EXPECT_EQ(s.engine.clock.last_step, kNoStep);
 
   s.snapshot.run = true;  // on again: step 0 again
   s.play(10);
@@ -169,9 +169,9 @@ TEST(StepStage, EmptyBlockKeepsTheClockAndReportsTheStepBefore) {
   Scene s;
   s.snapshot.run = true;
   s.play(6000 * 3 + 3000);
-  const double before = s.engine.clock_steps;
+  const double before = s.engine.clock.steps;
   EXPECT_EQ(s.play(0), 3);  // position clock_steps - increment = 3.4998
-  EXPECT_EQ(s.engine.clock_steps, before);
+  EXPECT_EQ(s.engine.clock.steps, before);
   s.snapshot.run = false;
   EXPECT_EQ(s.play(0), -1);
 }
@@ -314,8 +314,8 @@ TEST(StepStage, StepsVisitedAreBoundedByTheBlockLength) {
     s.pattern[rBD] = 0xffff;
     s.host = HostPosition{0.0, 1e12, std::nullopt};
     s.play(n);
-    EXPECT_GE(s.engine.last_step, 0) << n;
-    EXPECT_LE(s.engine.last_step, static_cast<int64_t>(n)) << n;
+    EXPECT_GE(s.engine.clock.last_step, 0) << n;
+    EXPECT_LE(s.engine.clock.last_step, static_cast<int64_t>(n)) << n;
   }
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "render/event_queue.h"
+#include "lib/plugin/span_note_queue.h"
 
 namespace zumbak::render::testing {
 
@@ -26,7 +26,7 @@ void HashSession::run(std::uint64_t frames, const std::vector<std::uint32_t>& bl
     left.assign(in.frames, 0.0f);
     right.assign(in.frames, 0.0f);
     float* channels[] = {left.data(), right.data()};
-    EventQueue queue(in.notes);
+    SpanNoteQueue queue(in.notes);
     plugin_->process(channels, 2, in.frames, in.transport, queue);
 
     for (std::uint32_t i = 0; i < in.frames; ++i) {

@@ -12,13 +12,13 @@
 #include <optional>
 #include <vector>
 
-#include "lib/plugin/block_entry.h"
-#include "lib/params/parameter_set.h"
-#include "lib/plugin/plugin.h"
-#include "lib/state/state_document.h"
 #include "lib/engine/voice_routing.h"
+#include "lib/params/parameter_set.h"
+#include "lib/plugin/block_entry.h"
+#include "lib/plugin/plugin.h"
+#include "lib/plugin/span_note_queue.h"
+#include "lib/state/state_document.h"
 #include "presets/factory_presets.h"
-#include "render/event_queue.h"
 #include "render/midi_file.h"
 #include "render/pattern_hits.h"
 
@@ -164,7 +164,7 @@ std::vector<float> render(const std::string_view document, bool run, double rate
     }
     std::array<uint32_t, kVoiceCount> edits{};
     for (std::size_t v = 0; v < kVoiceCount; ++v) edits[v] = plugin.engine().voices[v].edits;
-    EventQueue queue(events);
+    SpanNoteQueue queue(events);
     plugin.process(channels, 2, n, Transport{}, queue);
     std::copy_n(left.begin(), n, out.begin() + static_cast<long>(done));
     for (std::size_t v = 0; triggers != nullptr && v < kVoiceCount; ++v) {

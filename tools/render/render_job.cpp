@@ -9,11 +9,11 @@
 #include <memory>
 #include <vector>
 
-#include "lib/plugin/block_entry.h"
 #include "lib/params/demo_pattern.h"
-#include "lib/state/state_document.h"
+#include "lib/plugin/block_entry.h"
+#include "lib/plugin/span_note_queue.h"
 #include "lib/plugin/transport.h"
-#include "render/event_queue.h"
+#include "lib/state/state_document.h"
 #include "render/output.h"
 #include "render/preset_mode.h"
 
@@ -114,7 +114,7 @@ void render_to_file(const Options& options) {
   const Transport stopped{};
   for (std::uint64_t done = 0; done < frames;) {
     const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(options.block, frames - done));
-    EventQueue no_notes;
+    SpanNoteQueue no_notes;
     plugin->process(channels, kChannels, n, stopped, no_notes);
     append_stereo(options.format, {left.data(), n}, {right.data(), n}, bytes);
     done += n;

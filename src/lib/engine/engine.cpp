@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "lib/engine/note_stage.h"
+#include "lib/engine/step_stage.h"
 #include "voices/pool/pool_renderer.h"
 
 namespace zumbak {
@@ -21,12 +22,10 @@ Engine::Engine(float rate, KernelSet kernels) : limiter(limiter_path_for(kernels
 
 void Engine::reset(float rate) {
   rebuild_voices(voices, rate);
-  clock_steps = 0.0;
-  last_step = kNoStep;
+  clock = SequencerClock{};
   sample_rate = rate;
   master_gain = kStartGain;
   peak = 0.0f;
-  internal_running = false;
   coef = mix_coefficients(rate);
   coef_rate = rate;
   scratch.clear();
@@ -39,7 +38,7 @@ void Engine::reset(float rate) {
 int32_t process_block(Engine& engine, float* out, uint32_t n, const ParamSnapshot& snapshot,
                       const PatternSnapshot& pattern, const std::optional<HostPosition>& host,
                       const NoteTrigger* triggers, uint32_t count) {
-  StepStage steps(engine, snapshot, pattern, host, n);
+  StepStage steps(engine.clock, engine.sample_rate, engine.voices, snapshot, pattern, host, n);
   NoteStage notes(triggers, count);
 
   if (!(engine.coef_rate == engine.sample_rate)) {

@@ -13,7 +13,7 @@
 #include "lib/engine/note_trigger.h"
 #include "lib/engine/output_stage.h"
 #include "lib/engine/param_snapshot.h"
-#include "lib/engine/step_stage.h"
+#include "lib/engine/sequencer_clock.h"
 #include "voices/families/drum_voice.h"
 #include "voices/pool/pool_renderer.h"
 
@@ -31,13 +31,11 @@ struct Engine {
   void reset(float sample_rate);
 
   std::array<DrumVoice, kVoiceCount> voices;
-  double clock_steps = 0.0;     // internal clock position at the next block's first sample
-  int64_t last_step = kNoStep;  // absolute step last triggered
+  SequencerClock clock;
   float sample_rate;
   static constexpr float kStartGain = 0.8f;
   float master_gain = kStartGain;
   float peak = 0.0f;
-  bool internal_running = false;  // the internal clock ran in the previous block
 
   // Derived from sample_rate, kept so that a block does not take the two
   // exponentials again; recomputed whenever sample_rate differs from

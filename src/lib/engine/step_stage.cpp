@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "lib/engine/engine.h"
 #include "lib/engine/voice_routing.h"
 #include "lib/engine/voice_strike.h"
 
@@ -26,34 +25,36 @@ int64_t saturating_i64(double x) {
   return static_cast<int64_t>(x);
 }
 
-StepStage::StepStage(Engine& engine, const ParamSnapshot& snapshot, const PatternSnapshot& pattern,
-                     const std::optional<HostPosition>& host, uint32_t n)
-    : engine_(engine), snapshot_(snapshot), pattern_(pattern) {
+StepStage::StepStage(SequencerClock& clock, float sample_rate,
+                     std::array<DrumVoice, kVoiceCount>& voices, const ParamSnapshot& snapshot,
+                     const PatternSnapshot& pattern, const std::optional<HostPosition>& host,
+                     uint32_t n)
+    : clock_(clock), voices_(voices), snapshot_(snapshot), pattern_(pattern) {
   double start = 0.0;
   double tempo = 0.0;
   std::optional<BeatRange> loop;
   if (snapshot.run && !host) {
-    if (!engine.internal_running) {
-      engine.clock_steps = 0.0;
-      engine.last_step = kNoStep;
-      engine.internal_running = true;
+    if (!clock.internal_running) {
+      clock.steps = 0.0;
+      clock.last_step = kNoStep;
+      clock.internal_running = true;
     }
-    start = engine.clock_steps;
+    start = clock.steps;
     tempo = snapshot.tempo_bpm;
     internal_ = true;
   } else if (host) {
-    engine.internal_running = false;
+    clock.internal_running = false;
     start = host->beats * 4.0;
     tempo = host->tempo_bpm;
     loop = host->loop_beats;
   } else {
-    engine.internal_running = false;
-    engine.last_step = kNoStep;
+    clock.internal_running = false;
+    clock.last_step = kNoStep;
     return;
   }
   active_ = true;
 
-  increment_ = tempo / (static_cast<double>(engine.sample_rate) * 15.0);
+  increment_ = tempo / (static_cast<double>(sample_rate) * 15.0);
   const double end = start + static_cast<double>(n) * increment_;
   last_index_ = n == 0 ? 0 : n - 1;
 
@@ -89,7 +90,7 @@ void StepStage::run(uint32_t i) {
     if (static_cast<double>(next_step_) >= segments_[segment_].end) {
       if (segment_ + 1 < segment_count_) {
         ++segment_;
-        engine_.last_step = kNoStep;
+        clock_.last_step = kNoStep;
         next_step_ = saturating_i64(std::ceil(loop_start_));
         if (!std::isfinite(segments_[segment_].start) || !std::isfinite(segments_[segment_].end) ||
             !std::isfinite(segments_[segment_].offset)) {
@@ -108,8 +109,8 @@ void StepStage::run(uint32_t i) {
     }
     --budget_;
     const int64_t g = next_step_;
-    if (g >= 0 && g != engine_.last_step) {
-      engine_.last_step = g;
+    if (g >= 0 && g != clock_.last_step) {
+      clock_.last_step = g;
       trigger_step(g);
     }
     if (g == std::numeric_limits<int64_t>::max()) {
@@ -130,13 +131,13 @@ void StepStage::trigger_step(int64_t step) {
   for (std::size_t instrument = 0; instrument < kInstruments; ++instrument) {
     if ((rows[instrument + 1] & bit) == 0) continue;
     const routing::RowVoices& v = routing::kRowVoices[instrument];
-    strike(engine_.voices, snapshot_.alt[instrument] ? v.alternate : v.plain, snapshot_, gain);
+    strike(voices_, snapshot_.alt[instrument] ? v.alternate : v.plain, snapshot_, gain);
   }
 }
 
 int32_t StepStage::finish() {
   const Segment& last = segments_[segment_count_ - 1];
-  if (internal_) engine_.clock_steps = last.end;
+  if (internal_) clock_.steps = last.end;
   if (!active_) return -1;
   const int64_t step = saturating_i64(std::floor(last.end - increment_));
   return step >= 0 ? static_cast<int32_t>(step % 16) : -1;

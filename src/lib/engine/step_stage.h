@@ -16,22 +16,21 @@
 
 #include "lib/engine/host_position.h"
 #include "lib/engine/param_snapshot.h"
+#include "lib/engine/sequencer_clock.h"
+#include "voices/families/drum_voice.h"
 
 namespace zumbak {
-
-struct Engine;
-
-// `last_step` when no step has been triggered.
-inline constexpr int64_t kNoStep = std::numeric_limits<int64_t>::min();
 
 // A sample index that is never reached.
 inline constexpr uint32_t kNeverDue = std::numeric_limits<uint32_t>::max();
 
 class StepStage {
  public:
-  // Clock selection and segment set-up at the start of a block of n samples.
-  // Updates the engine's clock fields as the clock table says.
-  StepStage(Engine& engine, const ParamSnapshot& snapshot, const PatternSnapshot& pattern,
+  // Clock selection and segment set-up at the start of a block of n samples
+  // at `sample_rate`. Updates the clock as the clock table says; the steps
+  // strike `voices`.
+  StepStage(SequencerClock& clock, float sample_rate, std::array<DrumVoice, kVoiceCount>& voices,
+            const ParamSnapshot& snapshot, const PatternSnapshot& pattern,
             const std::optional<HostPosition>& host, uint32_t n);
 
   // Triggers every step due at sample i. Call for i = 0, 1, ... in order;
@@ -61,7 +60,8 @@ class StepStage {
   uint32_t offset_of(int64_t step) const;
   void trigger_step(int64_t step);
 
-  Engine& engine_;
+  SequencerClock& clock_;
+  std::array<DrumVoice, kVoiceCount>& voices_;
   const ParamSnapshot& snapshot_;
   const PatternSnapshot& pattern_;
   std::array<Segment, 2> segments_{};

@@ -55,6 +55,10 @@ struct DrumVoice {
   uint32_t edits = 0;                // triggers and chokes so far: a copy of the
                                      // state held elsewhere is stale once it moves
 
+  // trigger, next_sample and render_add play the voice through its kind's
+  // recipe, so they are defined beside the list of families (families.cpp),
+  // which sits above this record.
+
   // Starts the voice from position 0 with L = level^2 x accent_gain. A
   // trigger whose L is not above 0 changes nothing.
   void trigger(const VoiceKnobs& knobs, float accent_gain);

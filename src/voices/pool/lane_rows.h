@@ -11,7 +11,7 @@
 
 #include "voices/pool/pool_layout.h"
 #include "voices/pool/pool_marks.h"
-#include "voices/pool/pool_renderer.h"
+#include "voices/pool/pool_scratch.h"
 
 namespace zumbak::pool {
 

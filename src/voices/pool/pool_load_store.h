@@ -7,10 +7,10 @@
 
 #include <cstddef>
 
-#include "voices/families/drum_voice.h"
-#include "voices/pool/pool_renderer.h"
 #include "voices/dsp/square_bank.h"
 #include "voices/dsp/square_bank_fast.h"
+#include "voices/families/drum_voice.h"
+#include "voices/pool/pool_scratch.h"
 
 namespace zumbak::pool {
 

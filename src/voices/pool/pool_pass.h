@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "voices/families/drum_voice.h"
-#include "voices/pool/pool_renderer.h"
+#include "voices/pool/pool_scratch.h"
 
 namespace zumbak::pool {
 
