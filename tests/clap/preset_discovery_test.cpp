@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "clap_module.h"
+#include "support/clap/clap_module.h"
 #include "presets/factory_presets.h"
 
 namespace zumbak::testing {

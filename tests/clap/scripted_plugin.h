@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "clap/abi/ext/gui.h"
-#include "hosted_plugin.h"
+#include "support/clap/hosted_plugin.h"
 #include "scripted_web_view.h"
 
 namespace zumbak::testing {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "editor/editor_size.h"
-#include "editor/fakes.h"
+#include "support/editor_fakes.h"
 #include "lib/params/parameter_table.h"
 
 namespace zumbak {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/fakes.h"
+#include "support/editor_fakes.h"
 
 namespace zumbak {
 namespace {

@@ -21,8 +21,8 @@
 #include <iterator>
 #include <string>
 
-#include "clap_module.h"
-#include "common/stderr_capture.h"
+#include "support/clap/clap_module.h"
+#include "support/stderr_capture.h"
 #include "editor_e2e/gui_host.h"
 #include "editor_e2e/panel_probes.h"
 #include "editor_e2e/panel_scenario.h"

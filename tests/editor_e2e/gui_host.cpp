@@ -4,7 +4,7 @@
 
 #include "clap/abi/ext/state.h"
 #include "clap/abi/process.h"
-#include "memory_streams.h"
+#include "support/clap/memory_streams.h"
 
 namespace zumbak::testing {
 

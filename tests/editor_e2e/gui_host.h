@@ -20,7 +20,7 @@
 #include "clap/abi/ext/timer_support.h"
 #include "clap/abi/host.h"
 #include "clap/abi/plugin.h"
-#include "clap_module.h"
+#include "support/clap/clap_module.h"
 #include "editor_e2e/x_parent.h"
 
 namespace zumbak::testing {

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/stderr_capture.h"
+#include "support/stderr_capture.h"
 #include "editor_e2e/panel_probes.h"
 #include "editor_e2e/panel_scenario.h"
 #include "editor_e2e/pump_until.h"

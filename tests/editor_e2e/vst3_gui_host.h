@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "editor_e2e/x_parent.h"
-#include "hosted_vst3.h"
+#include "support/vst3/hosted_vst3.h"
 #include "vst3/abi/view.h"
 
 namespace zumbak::testing {

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "editor/editor_size.h"
-#include "editor/fakes.h"
+#include "support/editor_fakes.h"
 #include "editor/panel_commands.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "lib/params/parameter_set.h"
-#include "lib/set_fingerprint.h"
+#include "support/set_fingerprint.h"
 #include "lib/state/state_document.h"
 
 namespace {

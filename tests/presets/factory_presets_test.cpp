@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "common/fresh_state_document.h"
+#include "support/fresh_state_document.h"
 #include "lib/params/parameter_set.h"
 #include "lib/state/state_document.h"
 

@@ -9,8 +9,8 @@
 #include <cmath>
 
 #include "audio_path_trap.h"
-#include "common/host_number.h"
-#include "vst3/hosted_vst3.h"
+#include "support/host_number.h"
+#include "support/vst3/hosted_vst3.h"
 
 namespace zumbak::test {
 namespace {

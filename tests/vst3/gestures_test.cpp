@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "common/host_number.h"
-#include "host_object.h"
+#include "support/host_number.h"
+#include "support/vst3/host_object.h"
 #include "lib/params/parameter_set.h"
 #include "vst3/editor_gestures.h"
 

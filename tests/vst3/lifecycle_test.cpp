@@ -6,10 +6,10 @@
 
 #include <cmath>
 
-#include "common/sample_rate_cases.h"
-#include "hosted_vst3.h"
+#include "support/sample_rate_cases.h"
+#include "support/vst3/hosted_vst3.h"
 #include "lib/base/identity.h"
-#include "vst3_module.h"
+#include "support/vst3/vst3_module.h"
 
 namespace zumbak::testing {
 namespace {

@@ -12,15 +12,15 @@
 #include <utility>
 #include <vector>
 
-#include "common/host_number.h"
-#include "common/host_pattern_document.h"
-#include "common/refused_outputs.h"
-#include "engine/queue_fixture.h"
-#include "hosted_vst3.h"
+#include "support/host_number.h"
+#include "support/host_pattern_document.h"
+#include "support/refused_outputs.h"
+#include "support/queue_fixture.h"
+#include "support/vst3/hosted_vst3.h"
 #include "lib/params/parameter_set.h"
 #include "lib/plugin/plugin.h"
 #include "lib/state/state_document.h"
-#include "vst3_module.h"
+#include "support/vst3/vst3_module.h"
 
 namespace zumbak::testing {
 namespace {

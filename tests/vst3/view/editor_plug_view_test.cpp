@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "editor/fakes.h"
-#include "fake_frame.h"
+#include "support/editor_fakes.h"
+#include "support/vst3/fake_frame.h"
 #include "view_platform.h"
 #include "vst3/editor_gestures.h"
 

@@ -1,4 +1,4 @@
-#include "event_list.h"
+#include "support/clap/event_list.h"
 
 #include <cstring>
 

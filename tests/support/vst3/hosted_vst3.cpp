@@ -1,4 +1,4 @@
-#include "hosted_vst3.h"
+#include "support/vst3/hosted_vst3.h"
 
 #include "lib/base/identity.h"
 

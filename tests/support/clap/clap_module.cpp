@@ -1,4 +1,4 @@
-#include "clap_module.h"
+#include "support/clap/clap_module.h"
 
 #include <dlfcn.h>
 

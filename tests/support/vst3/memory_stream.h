@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host_object.h"
+#include "support/vst3/host_object.h"
 
 namespace zumbak::testing {
 

@@ -6,7 +6,7 @@
 
 #include "lib/plugin/denormal_guard.h"
 #include "lib/plugin/plugin.h"
-#include "queue_fixture.h"
+#include "support/queue_fixture.h"
 
 #if defined(__SSE__) || defined(__x86_64__)
 #include <xmmintrin.h>

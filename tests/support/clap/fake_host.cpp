@@ -1,4 +1,4 @@
-#include "fake_host.h"
+#include "support/clap/fake_host.h"
 
 #include <cstring>
 

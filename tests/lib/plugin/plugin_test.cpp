@@ -9,10 +9,10 @@
 #include <limits>
 #include <vector>
 
-#include "common/sample_rate_cases.h"
+#include "support/sample_rate_cases.h"
 #include "lib/params/parameter_table.h"
 #include "lib/plugin/plugin.h"
-#include "queue_fixture.h"
+#include "support/queue_fixture.h"
 
 namespace zumbak::test {
 namespace {

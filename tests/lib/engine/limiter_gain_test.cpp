@@ -3,7 +3,7 @@
 // The sampled tests walk the whole input range with a prime stride. The
 // DISABLED_ ones walk every float and take minutes; run them by hand after
 // touching the copy of the library's arithmetic:
-//   zumbak_engine_tests --gtest_also_run_disabled_tests --gtest_filter='LimiterGainEvery*'
+//   zumbak_lib_tests --gtest_also_run_disabled_tests --gtest_filter='LimiterGainEvery*'
 
 #include <gnu/libc-version.h>
 #include <gtest/gtest.h>

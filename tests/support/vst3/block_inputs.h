@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host_object.h"
+#include "support/vst3/host_object.h"
 #include "vst3/abi/processor.h"
 
 namespace zumbak::testing {

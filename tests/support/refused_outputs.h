@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "common/stereo_block.h"
+#include "support/stereo_block.h"
 
 namespace zumbak::testing {
 

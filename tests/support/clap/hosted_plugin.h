@@ -12,10 +12,10 @@
 #include "clap/abi/ext/note_ports.h"
 #include "clap/abi/ext/params.h"
 #include "clap/abi/ext/state.h"
-#include "clap_module.h"
-#include "common/stereo_block.h"
-#include "event_list.h"
-#include "fake_host.h"
+#include "support/clap/clap_module.h"
+#include "support/stereo_block.h"
+#include "support/clap/event_list.h"
+#include "support/clap/fake_host.h"
 
 namespace zumbak::testing {
 

@@ -5,10 +5,10 @@
 #include <functional>
 #include <string>
 
-#include "common/fresh_state_document.h"
+#include "support/fresh_state_document.h"
 #include "lib/plugin/block_entry.h"
 #include "lib/params/parameter_set.h"
-#include "lib/set_fingerprint.h"
+#include "support/set_fingerprint.h"
 
 namespace zumbak {
 namespace {

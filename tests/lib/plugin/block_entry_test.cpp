@@ -9,7 +9,7 @@
 #include "lib/plugin/block_entry.h"
 #include "lib/params/parameter_table.h"
 #include "lib/plugin/transport.h"
-#include "queue_fixture.h"
+#include "support/queue_fixture.h"
 
 namespace zumbak::test {
 namespace {

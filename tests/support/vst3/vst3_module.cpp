@@ -1,8 +1,8 @@
-#include "vst3_module.h"
+#include "support/vst3/vst3_module.h"
 
 #include <dlfcn.h>
 
-#include "host_object.h"
+#include "support/vst3/host_object.h"
 
 namespace zumbak::testing {
 

@@ -1,8 +1,8 @@
-#include "hosted_plugin.h"
+#include "support/clap/hosted_plugin.h"
 
 #include <cmath>
 
-#include "memory_streams.h"
+#include "support/clap/memory_streams.h"
 
 namespace zumbak::testing {
 
