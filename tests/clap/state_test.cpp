@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "support/fresh_state_document.h"
 #include "support/clap/hosted_plugin.h"
 #include "support/clap/memory_streams.h"
+#include "support/fresh_state_document.h"
 
 namespace zumbak::testing {
 namespace {

@@ -21,19 +21,18 @@
 #include <iterator>
 #include <string>
 
-#include "support/clap/clap_module.h"
-#include "support/stderr_capture.h"
 #include "editor_e2e/gui_host.h"
 #include "editor_e2e/panel_probes.h"
 #include "editor_e2e/panel_scenario.h"
 #include "editor_e2e/processes.h"
 #include "editor_e2e/pump_until.h"
 #include "lib/params/parameter_table.h"
+#include "support/clap/clap_module.h"
+#include "support/stderr_capture.h"
 
-namespace zumbak {
+namespace zumbak::testing {
 namespace {
 
-using namespace testing;  // the test host, the panel's probes, stderr_of
 
 TEST(ClapEditor, ShowsThePanelAndCarriesEditsToThePluginAndTheHost) {
   ClapModule module;
@@ -189,4 +188,4 @@ TEST(ClapEditorWithoutDisplay, CreateIsRefusedWithOneFailureLine) {
 }
 
 }  // namespace
-}  // namespace zumbak
+}  // namespace zumbak::testing

@@ -20,8 +20,8 @@
 #include "clap/abi/ext/timer_support.h"
 #include "clap/abi/host.h"
 #include "clap/abi/plugin.h"
-#include "support/clap/clap_module.h"
 #include "editor_e2e/x_parent.h"
+#include "support/clap/clap_module.h"
 
 namespace zumbak::testing {
 

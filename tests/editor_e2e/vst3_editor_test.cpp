@@ -12,17 +12,16 @@
 #include <cstdlib>
 #include <string>
 
-#include "support/stderr_capture.h"
 #include "editor_e2e/panel_probes.h"
 #include "editor_e2e/panel_scenario.h"
 #include "editor_e2e/pump_until.h"
 #include "editor_e2e/vst3_gui_host.h"
 #include "lib/params/parameter_table.h"
+#include "support/stderr_capture.h"
 
-namespace zumbak {
+namespace zumbak::testing {
 namespace {
 
-using namespace testing;  // the test host, the panel's probes, stderr_of
 
 TEST(Vst3Editor, ShowsThePanelAndCarriesEditsToThePluginAndTheHost) {
   Vst3Module module;
@@ -107,4 +106,4 @@ TEST(Vst3EditorWithoutDisplay, AttachedIsRefusedWithOneFailureLinePerOpening) {
 }
 
 }  // namespace
-}  // namespace zumbak
+}  // namespace zumbak::testing

@@ -5,7 +5,7 @@
 
 #include "render/event_queue.h"
 
-namespace zumbak::render::testing {
+namespace zumbak::testing {
 
 HashSession::HashSession(double sample_rate) : plugin_(std::make_unique<Plugin>()) {
   plugin_->initialise(sample_rate);
@@ -26,7 +26,7 @@ void HashSession::run(std::uint64_t frames, const std::vector<std::uint32_t>& bl
     left.assign(in.frames, 0.0f);
     right.assign(in.frames, 0.0f);
     float* channels[] = {left.data(), right.data()};
-    EventQueue queue(in.notes);
+    render::EventQueue queue(in.notes);
     plugin_->process(channels, 2, in.frames, in.transport, queue);
 
     for (std::uint32_t i = 0; i < in.frames; ++i) {
@@ -42,4 +42,4 @@ void HashSession::run(std::uint64_t frames, const std::vector<std::uint32_t>& bl
   result_.frames = position_;
 }
 
-}  // namespace zumbak::render::testing
+}  // namespace zumbak::testing

@@ -12,18 +12,20 @@
 #include <optional>
 #include <vector>
 
-#include "lib/plugin/block_entry.h"
+#include "lib/engine/voice_routing.h"
 #include "lib/params/parameter_set.h"
+#include "lib/plugin/block_entry.h"
 #include "lib/plugin/plugin.h"
 #include "lib/state/state_document.h"
-#include "lib/engine/voice_routing.h"
 #include "presets/factory_presets.h"
 #include "render/event_queue.h"
 #include "render/midi_file.h"
 #include "render/pattern_hits.h"
 
-namespace zumbak::render {
+namespace zumbak::testing {
 namespace {
+
+using namespace render;
 
 // Rows of the pattern memory.
 constexpr std::size_t AC = 0, BD = 1, SD = 2, LT = 3, RS = 6, OH = 10, CH = 11;
@@ -239,4 +241,4 @@ TEST(PatternMidi, EachPresetsFilePlayedIntoTheNotesSoundsLikeTheSequencer) {
 }
 
 }  // namespace
-}  // namespace zumbak::render
+}  // namespace zumbak::testing

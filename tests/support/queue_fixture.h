@@ -6,7 +6,7 @@
 
 #include "lib/plugin/note_queue.h"
 
-namespace zumbak::test {
+namespace zumbak::testing {
 
 class VectorQueue final : public NoteQueue {
  public:
@@ -33,4 +33,4 @@ class VectorQueue final : public NoteQueue {
   std::size_t read_ = 0;
 };
 
-}  // namespace zumbak::test
+}  // namespace zumbak::testing

@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "support/vst3/hosted_vst3.h"
 #include "lib/base/identity.h"
+#include "support/vst3/hosted_vst3.h"
 #include "support/vst3/vst3_module.h"
 
 namespace zumbak::testing {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "lib/params/parameter_set.h"
 #include "support/host_number.h"
 #include "support/vst3/host_object.h"
-#include "lib/params/parameter_set.h"
 #include "vst3/editor_gestures.h"
 
 namespace zumbak::testing {

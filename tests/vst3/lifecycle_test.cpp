@@ -6,9 +6,9 @@
 
 #include <cmath>
 
+#include "lib/base/identity.h"
 #include "support/sample_rate_cases.h"
 #include "support/vst3/hosted_vst3.h"
-#include "lib/base/identity.h"
 #include "support/vst3/vst3_module.h"
 
 namespace zumbak::testing {

@@ -9,8 +9,8 @@
 
 #include "support/host_number.h"
 #include "support/vst3/hosted_vst3.h"
-#include "vst3/text16.h"
 #include "support/vst3/vst3_module.h"
+#include "vst3/text16.h"
 
 namespace zumbak::testing {
 namespace {

@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "support/vst3/hosted_vst3.h"
 #include "lib/base/identity.h"
 #include "lib/plugin/plugin.h"
 #include "lib/state/state_document.h"
 #include "presets/factory_presets.h"
+#include "support/vst3/hosted_vst3.h"
 #include "support/vst3/vst3_module.h"
 #include "vstpreset/vstpreset_file.h"
 

@@ -14,7 +14,7 @@
 #include "lib/plugin/denormal_guard.h"
 #include "reference_engine.h"
 
-namespace zumbak::test {
+namespace zumbak::testing {
 namespace {
 
 enum class Clock { Internal, Host, HostLoop, Stopped };
@@ -204,4 +204,4 @@ TEST(EngineEquivalence, TwoFreshEnginesRenderTheSame) {
 }
 
 }  // namespace
-}  // namespace zumbak::test
+}  // namespace zumbak::testing

@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/plugin/block_entry.h"
 #include "lib/engine/engine.h"
 #include "lib/params/parameter_set.h"
+#include "lib/plugin/block_entry.h"
 
-namespace zumbak::test {
+namespace zumbak::testing {
 
 // Voice slots by name.
 enum Slot : uint8_t { BD, SD, LT, MT, HT, LC, MC, HC, RS, CL, CP, MA, CB, CY, OH, CH };
@@ -75,4 +75,4 @@ struct Scene {
   }
 };
 
-}  // namespace zumbak::test
+}  // namespace zumbak::testing

@@ -17,7 +17,7 @@
 #include "lib/engine/limiter_gain.h"
 #include "voices/dsp/kernels.h"
 
-namespace zumbak {
+namespace zumbak::testing {
 namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -171,14 +171,14 @@ TEST(LimiterGain, RunsMatchTheReferenceInEveryLaneAndAtEveryLength) {
   EXPECT_EQ(limiter_gain(1.0f), std::pow(10.0f, -0.95f / 20.0f));
 }
 
-class LimiterGainEveryFloat : public testing::TestWithParam<Function> {};
+class LimiterGainEveryFloat : public ::testing::TestWithParam<Function> {};
 
 TEST_P(LimiterGainEveryFloat, DISABLED_ChosenCopyAgreesWithTheLibrary) {
   EXPECT_EQ(disagreements(GetParam(), limiter_path(), 1), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranges, LimiterGainEveryFloat,
-                         testing::Values(Function::log10, Function::exp10, Function::gain));
+                         ::testing::Values(Function::log10, Function::exp10, Function::gain));
 
 }  // namespace
-}  // namespace zumbak
+}  // namespace zumbak::testing

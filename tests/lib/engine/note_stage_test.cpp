@@ -8,7 +8,7 @@
 #include "engine_scene.h"
 #include "voices/dsp/timing.h"
 
-namespace zumbak::test {
+namespace zumbak::testing {
 namespace {
 
 // note -> (voice slot, instrument whose knobs it plays with)
@@ -123,4 +123,4 @@ TEST(NoteStage, NoteTimedPastTheBlockIsNotPlayed) {
 }
 
 }  // namespace
-}  // namespace zumbak::test
+}  // namespace zumbak::testing

@@ -10,7 +10,7 @@
 
 #include "lib/engine/output_stage.h"
 
-namespace zumbak {
+namespace zumbak::testing {
 namespace {
 
 OutputStage stage(float master_gain, float master, float rate = 48000.0f) {
@@ -188,4 +188,4 @@ TEST(OutputStage, CoefficientsFollowTheSampleRate) {
 }
 
 }  // namespace
-}  // namespace zumbak
+}  // namespace zumbak::testing

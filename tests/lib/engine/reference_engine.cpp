@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-namespace zumbak::test {
+namespace zumbak::testing {
 
 namespace {
 
@@ -174,4 +174,4 @@ int32_t process_block_reference(Engine& e, float* out, uint32_t n, const ParamSn
   return active && p >= 0 ? static_cast<int32_t>(p % 16) : -1;
 }
 
-}  // namespace zumbak::test
+}  // namespace zumbak::testing

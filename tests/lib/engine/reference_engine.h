@@ -9,11 +9,11 @@
 
 #include "lib/engine/engine.h"
 
-namespace zumbak::test {
+namespace zumbak::testing {
 
 int32_t process_block_reference(Engine& engine, float* out, uint32_t n,
                                 const ParamSnapshot& snapshot, const PatternSnapshot& pattern,
                                 const std::optional<HostPosition>& host,
                                 const NoteTrigger* triggers, uint32_t count);
 
-}  // namespace zumbak::test
+}  // namespace zumbak::testing

@@ -6,7 +6,7 @@
 #include "engine_scene.h"
 #include "voices/dsp/timing.h"
 
-namespace zumbak::test {
+namespace zumbak::testing {
 namespace {
 
 struct InternalTiming {
@@ -320,4 +320,4 @@ TEST(StepStage, StepsVisitedAreBoundedByTheBlockLength) {
 }
 
 }  // namespace
-}  // namespace zumbak::test
+}  // namespace zumbak::testing

@@ -4,7 +4,7 @@
 
 #include <set>
 
-namespace zumbak {
+namespace zumbak::testing {
 namespace {
 
 TEST(ParameterTable, HostNumbersAreDistinctAndFitIn31Bits) {
@@ -75,4 +75,4 @@ TEST(ParameterTable, IdOrderIsByteOrder) {
 }
 
 }  // namespace
-}  // namespace zumbak
+}  // namespace zumbak::testing

@@ -5,7 +5,7 @@
 
 #include "lib/params/parameter_set.h"
 
-namespace zumbak {
+namespace zumbak::testing {
 namespace {
 
 TEST(ParameterText, FreshSetShowsItsDefaults) {
@@ -169,4 +169,4 @@ TEST(ParameterText, SelectEntryGivesTheRowIndex) {
 }
 
 }  // namespace
-}  // namespace zumbak
+}  // namespace zumbak::testing

@@ -5,7 +5,7 @@
 
 #include "lib/params/parameter_set.h"
 
-namespace zumbak {
+namespace zumbak::testing {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -162,4 +162,4 @@ TEST(ParameterValues, FindsParametersByIdAndHostNumber) {
 }
 
 }  // namespace
-}  // namespace zumbak
+}  // namespace zumbak::testing

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace zumbak {
+namespace zumbak::testing {
 namespace {
 
 constexpr std::string_view kEmpty = "[[0,0,0,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0,0,0]]";
@@ -78,4 +78,4 @@ TEST(PatternMemory, MalformedTextChangesNothing) {
 }
 
 }  // namespace
-}  // namespace zumbak
+}  // namespace zumbak::testing

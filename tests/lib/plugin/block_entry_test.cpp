@@ -6,12 +6,12 @@
 #include <cmath>
 #include <limits>
 
-#include "lib/plugin/block_entry.h"
 #include "lib/params/parameter_table.h"
+#include "lib/plugin/block_entry.h"
 #include "lib/plugin/transport.h"
 #include "support/queue_fixture.h"
 
-namespace zumbak::test {
+namespace zumbak::testing {
 namespace {
 
 TEST(BlockEntry, VelocityByteRoundsHalvesAwayAndHoldsTheRange) {
@@ -222,4 +222,4 @@ TEST(BlockEntry, PatternReaderFollowsEveryChange) {
 }
 
 }  // namespace
-}  // namespace zumbak::test
+}  // namespace zumbak::testing

@@ -11,7 +11,7 @@
 #if defined(__SSE__) || defined(__x86_64__)
 #include <xmmintrin.h>
 
-namespace zumbak::test {
+namespace zumbak::testing {
 namespace {
 
 // The floating-point mode: MXCSR without its sticky exception flags.
@@ -49,5 +49,5 @@ TEST(DenormalGuard, ProcessAndResetLeaveTheHostsModeAlone) {
 }
 
 }  // namespace
-}  // namespace zumbak::test
+}  // namespace zumbak::testing
 #endif

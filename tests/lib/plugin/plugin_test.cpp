@@ -9,12 +9,12 @@
 #include <limits>
 #include <vector>
 
-#include "support/sample_rate_cases.h"
 #include "lib/params/parameter_table.h"
 #include "lib/plugin/plugin.h"
 #include "support/queue_fixture.h"
+#include "support/sample_rate_cases.h"
 
-namespace zumbak::test {
+namespace zumbak::testing {
 namespace {
 
 using zumbak::testing::kSampleRateCases;
@@ -302,4 +302,4 @@ TEST(Plugin, MasterGlideStartsFromPointEightAfterConstruction) {
 }
 
 }  // namespace
-}  // namespace zumbak::test
+}  // namespace zumbak::testing

@@ -5,17 +5,16 @@
 #include <functional>
 #include <string>
 
-#include "support/fresh_state_document.h"
-#include "lib/plugin/block_entry.h"
 #include "lib/params/parameter_set.h"
+#include "lib/plugin/block_entry.h"
+#include "support/fresh_state_document.h"
 #include "support/set_fingerprint.h"
 
-namespace zumbak {
+namespace zumbak::testing {
 namespace {
 
-using testing::fingerprint;
 
-constexpr std::string_view kFreshDocument = testing::kFreshStateDocument;
+constexpr std::string_view kFreshDocument = kFreshStateDocument;
 
 constexpr std::string_view kSamplePattern =
     "[[1,2,3,4,5,6,7,8,9,10,11,12],[65535,0,0,0,0,0,0,0,0,0,0,0]]";
@@ -284,4 +283,4 @@ TEST(StateDocument, NestingIsLimitedFarAboveARealDocument) {
 }
 
 }  // namespace
-}  // namespace zumbak
+}  // namespace zumbak::testing

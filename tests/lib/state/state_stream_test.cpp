@@ -8,13 +8,12 @@
 #include <string>
 
 #include "lib/params/parameter_set.h"
-#include "support/set_fingerprint.h"
 #include "lib/state/state_document.h"
+#include "support/set_fingerprint.h"
 
-namespace zumbak {
+namespace zumbak::testing {
 namespace {
 
-using testing::fingerprint;
 
 // Keeps what it is given, taking at most `chunk` bytes per call and nothing
 // after `capacity` bytes in all.
@@ -256,4 +255,4 @@ TEST_F(StateStream, LoadingMemoryFollowsTheBytesThatArrive) {
 }
 
 }  // namespace
-}  // namespace zumbak
+}  // namespace zumbak::testing

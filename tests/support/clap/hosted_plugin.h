@@ -13,9 +13,9 @@
 #include "clap/abi/ext/params.h"
 #include "clap/abi/ext/state.h"
 #include "support/clap/clap_module.h"
-#include "support/stereo_block.h"
 #include "support/clap/event_list.h"
 #include "support/clap/fake_host.h"
+#include "support/stereo_block.h"
 
 namespace zumbak::testing {
 

@@ -10,7 +10,7 @@
 
 namespace zumbak::testing {
 
-class EventList final : public HostObject<vst3::IEventList> {
+class Vst3EventList final : public HostObject<vst3::IEventList> {
  public:
   int32_t getEventCount() override { return static_cast<int32_t>(events.size()); }
   vst3::tresult getEvent(int32_t index, vst3::Event& e) override {

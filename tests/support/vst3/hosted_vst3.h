@@ -8,12 +8,12 @@
 #include <optional>
 #include <vector>
 
-#include "support/vst3/block_inputs.h"
 #include "support/stereo_block.h"
+#include "support/vst3/block_inputs.h"
 #include "support/vst3/memory_stream.h"
+#include "support/vst3/vst3_module.h"
 #include "vst3/abi/controller.h"
 #include "vst3/abi/processor.h"
-#include "support/vst3/vst3_module.h"
 
 namespace zumbak::testing {
 

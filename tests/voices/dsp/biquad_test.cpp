@@ -6,7 +6,7 @@
 
 #include "voices/dsp/biquad.h"
 
-namespace zumbak {
+namespace zumbak::testing {
 namespace {
 
 // Steady-state gain of a section for a sine at hz: drive it for a second and
@@ -117,4 +117,4 @@ TEST(Biquad, DesignClearsHistoryAndFirstOutputIsB0TimesInput) {
 }
 
 }  // namespace
-}  // namespace zumbak
+}  // namespace zumbak::testing

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace zumbak {
+namespace zumbak::testing {
 namespace {
 
 // Forced, the portable set; otherwise, on a CPU with AVX2 and FMA, the fast
@@ -32,4 +32,4 @@ TEST(Kernels, TheSwitchForcesThePortableSetAndOtherwiseTheCpuGetsTheFastOne) {
 }
 
 }  // namespace
-}  // namespace zumbak
+}  // namespace zumbak::testing

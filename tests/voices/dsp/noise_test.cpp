@@ -6,7 +6,7 @@
 #include "voice_test_support.h"
 #include "voices/dsp/noise.h"
 
-namespace zumbak {
+namespace zumbak::testing {
 namespace {
 
 TEST(Noise, OneXorshiftStepPerSampleScaledToMinusOneOne) {
@@ -50,21 +50,21 @@ TEST(Noise, PoolSeedsAreSlotPlusOneXorGoldenRatio) {
 
 TEST(Noise, TwoFreshPoolsPlayTheSameAndATriggerNeverReseeds) {
   for (VoiceKind kind : {VoiceKind::SD, VoiceKind::CP, VoiceKind::MA, VoiceKind::OH}) {
-    DrumVoice a = test::fresh_voice(kind);
-    DrumVoice b = test::fresh_voice(kind);
-    a.trigger(test::kMiddleKnobs, 1.0f);
-    b.trigger(test::kMiddleKnobs, 1.0f);
-    EXPECT_EQ(test::render_to_end(a), test::render_to_end(b)) << voice_code(kind);
+    DrumVoice a = fresh_voice(kind);
+    DrumVoice b = fresh_voice(kind);
+    a.trigger(kMiddleKnobs, 1.0f);
+    b.trigger(kMiddleKnobs, 1.0f);
+    EXPECT_EQ(render_to_end(a), render_to_end(b)) << voice_code(kind);
 
     // The second hit continues the noise sequence, so it differs from the first.
-    DrumVoice first = test::fresh_voice(kind);
-    first.trigger(test::kMiddleKnobs, 1.0f);
-    a.trigger(test::kMiddleKnobs, 1.0f);
+    DrumVoice first = fresh_voice(kind);
+    first.trigger(kMiddleKnobs, 1.0f);
+    a.trigger(kMiddleKnobs, 1.0f);
     EXPECT_EQ(a.position, 0u);
-    EXPECT_NE(a.noise_state, test::fresh_voice(kind).noise_state);
-    EXPECT_NE(test::render_to_end(a), test::render_to_end(first)) << voice_code(kind);
+    EXPECT_NE(a.noise_state, fresh_voice(kind).noise_state);
+    EXPECT_NE(render_to_end(a), render_to_end(first)) << voice_code(kind);
   }
 }
 
 }  // namespace
-}  // namespace zumbak
+}  // namespace zumbak::testing

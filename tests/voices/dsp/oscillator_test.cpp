@@ -12,7 +12,7 @@
 #include "voices/dsp/sine.h"
 #include "voices/dsp/square_bank.h"
 
-namespace zumbak {
+namespace zumbak::testing {
 namespace {
 
 float next_float_up(float x) { return std::nextafter(x, std::numeric_limits<float>::infinity()); }
@@ -87,7 +87,7 @@ TEST(FloatMath, EveryBatchKernelMatchesTheScalarSine) {
       std::vector<float> out(x.size());
       kernel.run(x.data(), out.data(), static_cast<uint32_t>(x.size()));
       for (std::size_t i = 0; i < x.size(); ++i)
-        ASSERT_TRUE(test::same_bits(out[i], sin_f(x[i]))) << kernel.name << " at " << x[i];
+        ASSERT_TRUE(same_bits(out[i], sin_f(x[i]))) << kernel.name << " at " << x[i];
     }
     const float nan = std::numeric_limits<float>::quiet_NaN();
     float out = 0.0f;
@@ -100,7 +100,7 @@ TEST(FloatMath, EveryBatchKernelMatchesTheScalarSine) {
     std::vector<float> out(sweep.size());
     sin_f_batch(set, sweep.data(), out.data(), static_cast<uint32_t>(sweep.size()));
     for (std::size_t i = 0; i < sweep.size(); ++i)
-      ASSERT_TRUE(test::same_bits(out[i], sin_f(sweep[i])))
+      ASSERT_TRUE(same_bits(out[i], sin_f(sweep[i])))
           << kernel_set_name(set) << " at " << sweep[i];
   }
 }
@@ -115,4 +115,4 @@ TEST(FloatMath, ExpAndPowRoundTheExactValue) {
 }
 
 }  // namespace
-}  // namespace zumbak
+}  // namespace zumbak::testing

@@ -10,7 +10,7 @@
 #include "voices/dsp/square_bank.h"
 #include "voices/dsp/square_bank_fast.h"
 
-namespace zumbak {
+namespace zumbak::testing {
 namespace {
 
 float below(float x) { return std::nextafter(x, -std::numeric_limits<float>::infinity()); }
@@ -38,7 +38,7 @@ void expect_same_sums(const SquareBank<N>& start, const std::vector<uint32_t>& c
     out.assign(n + 1, 12345.0f);
     fast.sums(out.data(), n, cpu_kernel_set());
     for (uint32_t j = 0; j < n; ++j, ++done)
-      ASSERT_TRUE(test::same_bits(out[j], scalar.sum())) << what << ": sample " << done << " (call of " << n << ")";
+      ASSERT_TRUE(same_bits(out[j], scalar.sum())) << what << ": sample " << done << " (call of " << n << ")";
     ASSERT_EQ(out[n], 12345.0f) << what << ": wrote past the call";
     ASSERT_EQ(fast.phases(), scalar.phases()) << what << ": after sample " << done;
   }
@@ -205,4 +205,4 @@ TEST(SquareBankFast, MatchesTheScalarBankOverLongRandomRuns) {
 }
 
 }  // namespace
-}  // namespace zumbak
+}  // namespace zumbak::testing

@@ -7,7 +7,7 @@
 #include "voices/dsp/glide.h"
 #include "voices/dsp/timing.h"
 
-namespace zumbak {
+namespace zumbak::testing {
 namespace {
 
 struct SamplesCase {
@@ -94,4 +94,4 @@ TEST(Glide, ReachesTheOneOverEPointAndNeverTheTarget) {
 }
 
 }  // namespace
-}  // namespace zumbak
+}  // namespace zumbak::testing

@@ -2,7 +2,7 @@
 
 #include "voice_test_support.h"
 
-namespace zumbak {
+namespace zumbak::testing {
 namespace {
 
 // A voice whose envelopes all head for 0 and are below 0.000001 ends after
@@ -10,12 +10,12 @@ namespace {
 // 1922 samples in all (1766 at 44.1 kHz), whatever its length. Level 0.0003 gives L = 9e-8,
 // below the threshold from the start for every kind.
 TEST(Completion, QuietVoicesEndJustAfterFortyMilliseconds) {
-  for (VoiceKind kind : test::all_kinds()) {
+  for (VoiceKind kind : all_kinds()) {
     for (const auto& [rate, expected] : {std::pair{48000.0f, 1922u}, std::pair{44100.0f, 1766u}}) {
-      DrumVoice voice = test::fresh_voice(kind, rate);
+      DrumVoice voice = fresh_voice(kind, rate);
       voice.trigger({0.0003f, 0.5f, 0.5f, 0.5f, 0.5f}, 1.0f);
       ASSERT_GT(voice.length, expected) << voice_code(kind);
-      EXPECT_EQ(test::render_to_end(voice).size(), expected) << voice_code(kind) << " at " << rate;
+      EXPECT_EQ(render_to_end(voice).size(), expected) << voice_code(kind) << " at " << rate;
       EXPECT_EQ(voice.length, 0u);
       EXPECT_EQ(voice.position, expected);
     }
@@ -25,7 +25,7 @@ TEST(Completion, QuietVoicesEndJustAfterFortyMilliseconds) {
 // The test asks for a target of exactly 0: a quiet voice whose envelope
 // still heads somewhere (as the cow bell's does for its first 15 ms) goes on.
 TEST(Completion, NonZeroTargetKeepsTheVoiceGoing) {
-  DrumVoice voice = test::fresh_voice(VoiceKind::CB);
+  DrumVoice voice = fresh_voice(VoiceKind::CB);
   voice.trigger({0.0003f, 0.5f, 0.5f, 0.5f, 0.5f}, 1.0f);
   EXPECT_NE(voice.env_a.target, 0.0f);
   for (int i = 0; i < 720; ++i) voice.next_sample();
@@ -45,14 +45,14 @@ TEST(Completion, NonZeroTargetKeepsTheVoiceGoing) {
 // A loud voice is not ended by the completion test; a voice triggered again
 // before its end starts over from position 0.
 TEST(Completion, RetriggerStartsOver) {
-  DrumVoice voice = test::fresh_voice(VoiceKind::LT);
-  voice.trigger(test::kMiddleKnobs, 1.0f);
+  DrumVoice voice = fresh_voice(VoiceKind::LT);
+  voice.trigger(kMiddleKnobs, 1.0f);
   for (int i = 0; i < 10000; ++i) voice.next_sample();
-  voice.trigger(test::kMiddleKnobs, 1.0f);
+  voice.trigger(kMiddleKnobs, 1.0f);
   EXPECT_EQ(voice.position, 0u);
   EXPECT_EQ(voice.next_sample(), 0.0f);
-  EXPECT_EQ(test::render_to_end(voice).size(), 30719u);
+  EXPECT_EQ(render_to_end(voice).size(), 30719u);
 }
 
 }  // namespace
-}  // namespace zumbak
+}  // namespace zumbak::testing

@@ -5,7 +5,7 @@
 
 #include "voice_test_support.h"
 
-namespace zumbak {
+namespace zumbak::testing {
 namespace {
 
 // Expected first samples, worked out once from the recipes in single
@@ -37,7 +37,7 @@ TEST(FirstSamples, BassDrumStartsAtItsPeakScaledByTheEffectiveLevel) {
     float body;
   };
   for (const Case& c : {Case{1.0f, 1.0f, 0.4f}, Case{1.0f, 1.5f, 0.6f}, Case{0.5f, 1.0f, 0.1f}}) {
-    DrumVoice voice = test::fresh_voice(VoiceKind::BD);
+    DrumVoice voice = fresh_voice(VoiceKind::BD);
     voice.trigger({c.level, 0.5f, 0.5f, 0.5f, 0.5f}, c.accent);
     EXPECT_FLOAT_EQ(voice.level, c.level * c.level * c.accent);
     EXPECT_FLOAT_EQ(voice.env_a.value, c.body);
@@ -54,8 +54,8 @@ TEST(FirstSamples, PitchedAndMetallicVoicesStartAtZero) {
   for (VoiceKind kind : {VoiceKind::LT, VoiceKind::MT, VoiceKind::HT, VoiceKind::LC, VoiceKind::MC,
                          VoiceKind::HC, VoiceKind::RS, VoiceKind::CL, VoiceKind::CB, VoiceKind::CY,
                          VoiceKind::OH, VoiceKind::CH}) {
-    DrumVoice voice = test::fresh_voice(kind);
-    voice.trigger(test::kMiddleKnobs, 1.0f);
+    DrumVoice voice = fresh_voice(kind);
+    voice.trigger(kMiddleKnobs, 1.0f);
     EXPECT_EQ(voice.next_sample(), 0.0f) << voice_code(kind);
     // (A bank of squares sums to exactly 0 until an edge passes.)
     float loudest = 0.0f;
@@ -73,7 +73,7 @@ TEST(FirstSamples, SnareToneBalancesTheTwoSines) {
     float high;
   };
   for (const Case& c : {Case{0.0f, 0.3f, 0.06f}, Case{1.0f, 0.06f, 0.3f}, Case{0.5f, 0.18f, 0.18f}}) {
-    DrumVoice voice = test::fresh_voice(VoiceKind::SD);
+    DrumVoice voice = fresh_voice(VoiceKind::SD);
     voice.trigger({1.0f, c.tone, 0.5f, 0.0f, 0.5f}, 2.0f);
     EXPECT_FLOAT_EQ(voice.env_a.value, 2.0f * c.low) << c.tone;
     EXPECT_FLOAT_EQ(voice.env_b.value, 2.0f * c.high) << c.tone;
@@ -82,4 +82,4 @@ TEST(FirstSamples, SnareToneBalancesTheTwoSines) {
 }
 
 }  // namespace
-}  // namespace zumbak
+}  // namespace zumbak::testing

@@ -6,7 +6,7 @@
 #include "voice_test_support.h"
 #include "voices/dsp/noise.h"
 
-namespace zumbak {
+namespace zumbak::testing {
 namespace {
 
 // Frequency of a voice's output from its upward zero crossings.
@@ -27,8 +27,8 @@ double measured_hz(const std::vector<float>& s, double rate) {
 // A tom starts 8 % sharp and glides toward its pitch with a 60 ms time
 // constant; a conga holds its pitch. Tuning moves it by 2^((tuning - 0.5) x 0.4).
 TEST(TomsAndCongas, PitchGlideAndTuning) {
-  DrumVoice tom = test::fresh_voice(VoiceKind::LT);
-  tom.trigger(test::kMiddleKnobs, 1.0f);
+  DrumVoice tom = fresh_voice(VoiceKind::LT);
+  tom.trigger(kMiddleKnobs, 1.0f);
   EXPECT_FLOAT_EQ(tom.pitch_hz, 102.6f);
   EXPECT_FLOAT_EQ(tom.pitch_target_hz, 95.0f);
   for (int i = 0; i < 2880; ++i) tom.next_sample();
@@ -41,10 +41,10 @@ TEST(TomsAndCongas, PitchGlideAndTuning) {
   } congas[] = {{VoiceKind::LC, 0.5f, 185.0}, {VoiceKind::LC, 1.0f, 185.0 * std::pow(2.0, 0.2)},
                 {VoiceKind::MC, 0.0f, 260.0 * std::pow(2.0, -0.2)}, {VoiceKind::HC, 0.5f, 350.0}};
   for (const auto& c : congas) {
-    DrumVoice conga = test::fresh_voice(c.kind);
+    DrumVoice conga = fresh_voice(c.kind);
     conga.trigger({1.0f, 0.5f, 0.5f, 0.5f, c.tuning}, 1.0f);
     EXPECT_EQ(conga.pitch_hz, conga.pitch_target_hz);
-    const std::vector<float> out = test::render_to_end(conga);
+    const std::vector<float> out = render_to_end(conga);
     EXPECT_NEAR(measured_hz(out, 48000.0), c.hz, 0.05) << voice_code(c.kind) << " tuning " << c.tuning;
     EXPECT_EQ(conga.pitch_hz, static_cast<float>(conga.pitch_target_hz));
   }
@@ -52,16 +52,16 @@ TEST(TomsAndCongas, PitchGlideAndTuning) {
 }
 
 TEST(Claves, PlaysItsFixedPitch) {
-  DrumVoice claves = test::fresh_voice(VoiceKind::CL, 44100.0f);
-  claves.trigger(test::kMiddleKnobs, 1.0f);
-  EXPECT_NEAR(measured_hz(test::render_to_end(claves), 44100.0), 2500.0, 0.5);
+  DrumVoice claves = fresh_voice(VoiceKind::CL, 44100.0f);
+  claves.trigger(kMiddleKnobs, 1.0f);
+  EXPECT_NEAR(measured_hz(render_to_end(claves), 44100.0), 2500.0, 0.5);
 }
 
 // The clap's strike envelope restarts at 1.1 x L at 10, 20 and 30 ms (480,
 // 960 and 1440 at 48 kHz). The tail rises to 0.2 x L x 1439 / 1440 at 1439,
 // is exactly 0.2 x L at 1440 and falls from there with 40 ms.
 TEST(HandClap, StrikesAndTail) {
-  DrumVoice clap = test::fresh_voice(VoiceKind::CP);
+  DrumVoice clap = fresh_voice(VoiceKind::CP);
   clap.trigger({1.0f, 0.5f, 0.5f, 0.5f, 0.5f}, 1.5f);
   const float L = 1.5f;
   std::vector<uint32_t> restarts;
@@ -82,11 +82,11 @@ TEST(HandClap, StrikesAndTail) {
   // The tail's ramp shows in the samples: with the strikes cut short (a
   // strike gain only on its own sample), each sample is tail x filtered
   // noise, and the filtered noise can be followed beside the voice.
-  DrumVoice quiet = test::fresh_voice(VoiceKind::CP);
+  DrumVoice quiet = fresh_voice(VoiceKind::CP);
   Noise noise{quiet.noise_state};
   Biquad band;
   band.design(FilterType::BandPass, 1000.0f, 1.2f, 48000.0f);
-  quiet.trigger(test::kMiddleKnobs, 1.0f);
+  quiet.trigger(kMiddleKnobs, 1.0f);
   quiet.env_a.coef = 1.0f;
   for (uint32_t p = 0; p <= 1440; ++p) {
     const float y = band.process(noise.next());
@@ -103,10 +103,10 @@ TEST(HandClap, StrikesAndTail) {
 
 // A second trigger within 30 ms restarts all four strikes and the tail.
 TEST(HandClap, RetriggerRestartsStrikesAndTail) {
-  DrumVoice clap = test::fresh_voice(VoiceKind::CP);
-  clap.trigger(test::kMiddleKnobs, 1.0f);
+  DrumVoice clap = fresh_voice(VoiceKind::CP);
+  clap.trigger(kMiddleKnobs, 1.0f);
   for (int i = 0; i < 700; ++i) clap.next_sample();
-  clap.trigger(test::kMiddleKnobs, 1.0f);
+  clap.trigger(kMiddleKnobs, 1.0f);
   std::vector<uint32_t> restarts;
   float last = clap.env_a.value;
   for (uint32_t p = 0; p < 2000; ++p) {
@@ -120,14 +120,14 @@ TEST(HandClap, RetriggerRestartsStrikesAndTail) {
 // At snappy 0 the snare's noise is silent, but its generator and filter still
 // run every sample: the voice ends in the same noise state as at snappy 1.
 TEST(SnareDrum, NoiseRunsEvenWhenSilent) {
-  DrumVoice dry = test::fresh_voice(VoiceKind::SD);
-  DrumVoice wet = test::fresh_voice(VoiceKind::SD);
+  DrumVoice dry = fresh_voice(VoiceKind::SD);
+  DrumVoice wet = fresh_voice(VoiceKind::SD);
   dry.trigger({1.0f, 0.5f, 0.5f, 0.0f, 0.5f}, 1.0f);
   wet.trigger({1.0f, 0.5f, 0.5f, 1.0f, 0.5f}, 1.0f);
   EXPECT_EQ(dry.next_sample(), 0.0f);  // sines at phase 0, no noise
   EXPECT_NE(wet.next_sample(), 0.0f);
-  const std::vector<float> a = test::render_to_end(dry);
-  const std::vector<float> b = test::render_to_end(wet);
+  const std::vector<float> a = render_to_end(dry);
+  const std::vector<float> b = render_to_end(wet);
   EXPECT_EQ(a.size(), b.size());
   EXPECT_EQ(dry.noise_state, wet.noise_state);
   EXPECT_EQ(dry.filter_1.x1, wet.filter_1.x1);
@@ -137,14 +137,14 @@ TEST(SnareDrum, NoiseRunsEvenWhenSilent) {
 // The bass drum's click is noise for its first 10 ms only: after that the
 // generator stands still.
 TEST(BassDrum, ClickLastsTenMilliseconds) {
-  DrumVoice bd = test::fresh_voice(VoiceKind::BD);
+  DrumVoice bd = fresh_voice(VoiceKind::BD);
   const uint32_t seed = bd.noise_state;
-  bd.trigger(test::kMiddleKnobs, 1.0f);
+  bd.trigger(kMiddleKnobs, 1.0f);
   Noise expected{seed};
   for (int i = 0; i < 480; ++i) expected.step();
   for (int i = 0; i < 480; ++i) bd.next_sample();
   EXPECT_EQ(bd.noise_state, expected.state);
-  test::render_to_end(bd);
+  render_to_end(bd);
   EXPECT_EQ(bd.noise_state, expected.state);
   EXPECT_EQ(bd.position, 38400u);
 }
@@ -158,14 +158,14 @@ TEST(Filters, LimitedAtLowSampleRates) {
     b.design(type, hz, q, 16000.0f);
     return b;
   };
-  DrumVoice bd = test::fresh_voice(VoiceKind::BD, 16000.0f);
+  DrumVoice bd = fresh_voice(VoiceKind::BD, 16000.0f);
   bd.trigger({1.0f, 1.0f, 0.5f, 0.5f, 0.5f}, 1.0f);
   EXPECT_EQ(bd.filter_1.b0, design(FilterType::LowPass, 7840.0f, 0.0f).b0);
-  DrumVoice ch = test::fresh_voice(VoiceKind::CH, 16000.0f);
-  ch.trigger(test::kMiddleKnobs, 1.0f);
+  DrumVoice ch = fresh_voice(VoiceKind::CH, 16000.0f);
+  ch.trigger(kMiddleKnobs, 1.0f);
   EXPECT_EQ(ch.filter_1.b0, design(FilterType::BandPass, 7840.0f, 1.0f).b0);
   EXPECT_EQ(ch.filter_2.b0, design(FilterType::HighPass, 7000.0f, 0.0f).b0);
-  DrumVoice bd48 = test::fresh_voice(VoiceKind::BD, 48000.0f);
+  DrumVoice bd48 = fresh_voice(VoiceKind::BD, 48000.0f);
   bd48.trigger({1.0f, 1.0f, 0.5f, 0.5f, 0.5f}, 1.0f);
   Biquad at_8k;
   at_8k.design(FilterType::LowPass, 8000.0f, 0.0f, 48000.0f);
@@ -176,9 +176,9 @@ TEST(Filters, LimitedAtLowSampleRates) {
 // generator: two hits differ, and the same state before a hit gives the same hit.
 TEST(Metallic, RandomPhasesFromTheVoicesOwnGenerator) {
   for (VoiceKind kind : {VoiceKind::CB, VoiceKind::CY, VoiceKind::OH, VoiceKind::CH}) {
-    DrumVoice voice = test::fresh_voice(kind);
+    DrumVoice voice = fresh_voice(kind);
     const uint32_t seed = voice.noise_state;
-    voice.trigger(test::kMiddleKnobs, 1.0f);
+    voice.trigger(kMiddleKnobs, 1.0f);
     Noise six{seed};
     for (int i = 0; i < 6; ++i) six.step();
     EXPECT_EQ(voice.noise_state, six.state) << voice_code(kind);  // six draws, even for the cow bell
@@ -187,26 +187,26 @@ TEST(Metallic, RandomPhasesFromTheVoicesOwnGenerator) {
       EXPECT_LE(p, 1.0f);
     }
     DrumVoice twin = voice;
-    voice.trigger(test::kMiddleKnobs, 1.0f);
-    twin.trigger(test::kMiddleKnobs, 1.0f);
-    DrumVoice first = test::fresh_voice(kind);
-    first.trigger(test::kMiddleKnobs, 1.0f);
+    voice.trigger(kMiddleKnobs, 1.0f);
+    twin.trigger(kMiddleKnobs, 1.0f);
+    DrumVoice first = fresh_voice(kind);
+    first.trigger(kMiddleKnobs, 1.0f);
     EXPECT_NE(voice.phase, first.phase);
-    const std::vector<float> second_hit = test::render_to_end(voice);
-    EXPECT_EQ(second_hit, test::render_to_end(twin)) << voice_code(kind);
-    EXPECT_NE(second_hit, test::render_to_end(first)) << voice_code(kind);
+    const std::vector<float> second_hit = render_to_end(voice);
+    EXPECT_EQ(second_hit, render_to_end(twin)) << voice_code(kind);
+    EXPECT_NE(second_hit, render_to_end(first)) << voice_code(kind);
   }
 }
 
 // The metallic voices fade in over 1 ms: the envelope-free bank signal grows
 // over the first 48 samples at 48 kHz.
 TEST(Metallic, OneMillisecondFadeIn) {
-  DrumVoice hat = test::fresh_voice(VoiceKind::CH);
-  hat.trigger(test::kMiddleKnobs, 1.0f);
+  DrumVoice hat = fresh_voice(VoiceKind::CH);
+  hat.trigger(kMiddleKnobs, 1.0f);
   hat.env_a = {1.0f, 1.0f, 0.0f};  // hold the gain at 1
   float early = 0.0f;
   float later = 0.0f;
-  std::vector<float> out = test::render_to_end(hat);
+  std::vector<float> out = render_to_end(hat);
   for (int i = 0; i < 12; ++i) early = std::max(early, std::abs(out[i]));
   for (int i = 48; i < 480; ++i) later = std::max(later, std::abs(out[i]));
   EXPECT_EQ(out[0], 0.0f);
@@ -214,4 +214,4 @@ TEST(Metallic, OneMillisecondFadeIn) {
 }
 
 }  // namespace
-}  // namespace zumbak
+}  // namespace zumbak::testing

@@ -6,7 +6,7 @@
 
 #include "voice_test_support.h"
 
-namespace zumbak {
+namespace zumbak::testing {
 namespace {
 
 // One scripted performance: a hit at 0, a choke at 1000 (a no-op for every
@@ -26,7 +26,7 @@ void apply(DrumVoice& voice, const Event& e) {
 }
 
 uint32_t script_length(VoiceKind kind, float rate) {
-  DrumVoice probe = test::fresh_voice(kind, rate);
+  DrumVoice probe = fresh_voice(kind, rate);
   probe.trigger({0.9f, 0.3f, 0.6f, 0.8f, 0.2f}, 1.0f);
   return 3000 + probe.length + 777;
 }
@@ -64,18 +64,18 @@ std::vector<float> by_blocks(DrumVoice& voice, uint32_t n, uint32_t block) {
 TEST(RenderAdd, BitIdenticalToNextSampleForEveryKindAndBlockSize) {
   const uint32_t blocks[] = {1, 2, 7, 32, 64, 511, 512, 4096, 100000};
   for (float rate : {48000.0f, 44100.0f}) {
-    for (VoiceKind kind : test::all_kinds()) {
+    for (VoiceKind kind : all_kinds()) {
       const uint32_t n = script_length(kind, rate);
-      DrumVoice reference_voice = test::fresh_voice(kind, rate);
+      DrumVoice reference_voice = fresh_voice(kind, rate);
       const std::vector<float> reference = by_next_sample(reference_voice, n);
       for (uint32_t block : blocks) {
-        DrumVoice voice = test::fresh_voice(kind, rate);
+        DrumVoice voice = fresh_voice(kind, rate);
         const std::vector<float> got = by_blocks(voice, n, block);
         uint32_t first_difference = n;
         for (uint32_t i = 0; i < n && first_difference == n; ++i)
-          if (!test::same_bits(got[i], reference[i])) first_difference = i;
+          if (!same_bits(got[i], reference[i])) first_difference = i;
         EXPECT_EQ(first_difference, n) << voice_code(kind) << " block " << block << " at " << rate;
-        EXPECT_TRUE(test::same_record(voice, reference_voice)) << voice_code(kind) << " block " << block;
+        EXPECT_TRUE(same_record(voice, reference_voice)) << voice_code(kind) << " block " << block;
       }
     }
   }
@@ -84,9 +84,9 @@ TEST(RenderAdd, BitIdenticalToNextSampleForEveryKindAndBlockSize) {
 // Past the end of the voice nothing is added, not even a zero that would
 // turn -0 into +0 or touch a NaN.
 TEST(RenderAdd, AddsNothingPastTheEnd) {
-  for (VoiceKind kind : test::all_kinds()) {
-    DrumVoice voice = test::fresh_voice(kind);
-    voice.trigger(test::kMiddleKnobs, 1.0f);
+  for (VoiceKind kind : all_kinds()) {
+    DrumVoice voice = fresh_voice(kind);
+    voice.trigger(kMiddleKnobs, 1.0f);
     const uint32_t length = voice.length;
     std::vector<float> acc(length + 64, -0.0f);
     acc[length + 5] = NAN;
@@ -96,11 +96,11 @@ TEST(RenderAdd, AddsNothingPastTheEnd) {
       if (i == length + 5) {
         EXPECT_TRUE(std::isnan(acc[i]));
       } else {
-        EXPECT_TRUE(test::same_bits(acc[i], -0.0f)) << voice_code(kind) << " at " << i;
+        EXPECT_TRUE(same_bits(acc[i], -0.0f)) << voice_code(kind) << " at " << i;
       }
     }
   }
 }
 
 }  // namespace
-}  // namespace zumbak
+}  // namespace zumbak::testing

@@ -7,7 +7,7 @@
 
 #include "voice_test_support.h"
 
-namespace zumbak {
+namespace zumbak::testing {
 namespace {
 
 // Fixed renders of every voice, hashed (FNV-1a over the sample bits). The
@@ -27,7 +27,7 @@ uint64_t fnv1a(uint64_t hash, float sample) {
 // Three hits (plain, accented with other knobs, and a retrigger before the
 // end), a choke between them, rendered in uneven blocks.
 uint64_t render_hash(VoiceKind kind, float rate) {
-  DrumVoice voice = test::fresh_voice(kind, rate);
+  DrumVoice voice = fresh_voice(kind, rate);
   uint64_t hash = 0xcbf29ce484222325ull;
   std::vector<float> block(700);
   const struct {
@@ -78,4 +78,4 @@ TEST(RenderHash, EveryVoiceRendersTheStoredSamples) {
 }
 
 }  // namespace
-}  // namespace zumbak
+}  // namespace zumbak::testing

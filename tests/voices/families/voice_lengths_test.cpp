@@ -2,7 +2,7 @@
 
 #include "voice_test_support.h"
 
-namespace zumbak {
+namespace zumbak::testing {
 namespace {
 
 struct LengthCase {
@@ -35,10 +35,10 @@ const LengthCase kLengths[] = {
 TEST(VoiceLengths, EachKindSoundsForItsDuration) {
   for (const LengthCase& c : kLengths) {
     for (const auto& [rate, expected] : {std::pair{48000.0f, c.at_48k}, std::pair{44100.0f, c.at_44k1}}) {
-      DrumVoice voice = test::fresh_voice(c.kind, rate);
+      DrumVoice voice = fresh_voice(c.kind, rate);
       voice.trigger({1.0f, 0.5f, c.decay, 0.5f, 0.5f}, 1.0f);
       EXPECT_EQ(voice.length, expected) << voice_code(c.kind) << " decay " << c.decay << " at " << rate;
-      EXPECT_EQ(test::render_to_end(voice).size(), expected) << voice_code(c.kind) << " at " << rate;
+      EXPECT_EQ(render_to_end(voice).size(), expected) << voice_code(c.kind) << " at " << rate;
       EXPECT_EQ(voice.position, expected);
     }
   }
@@ -46,7 +46,7 @@ TEST(VoiceLengths, EachKindSoundsForItsDuration) {
 
 // Every kind is covered by the table above.
 TEST(VoiceLengths, TableCoversEveryKind) {
-  for (VoiceKind kind : test::all_kinds()) {
+  for (VoiceKind kind : all_kinds()) {
     bool found = false;
     for (const LengthCase& c : kLengths) found = found || c.kind == kind;
     EXPECT_TRUE(found) << voice_code(kind);
@@ -55,18 +55,18 @@ TEST(VoiceLengths, TableCoversEveryKind) {
 
 // An idle voice gives 0 and stays where it is.
 TEST(VoiceLengths, IdleVoiceReturnsZeroAndDoesNotMove) {
-  for (VoiceKind kind : test::all_kinds()) {
-    DrumVoice voice = test::fresh_voice(kind);
-    voice.trigger(test::kMiddleKnobs, 1.0f);
-    test::render_to_end(voice);
+  for (VoiceKind kind : all_kinds()) {
+    DrumVoice voice = fresh_voice(kind);
+    voice.trigger(kMiddleKnobs, 1.0f);
+    render_to_end(voice);
     const DrumVoice ended = voice;
     EXPECT_EQ(voice.next_sample(), 0.0f);
     float acc[4] = {1.0f, 2.0f, 3.0f, 4.0f};
     voice.render_add(acc, 4);
     EXPECT_EQ(acc[3], 4.0f);
-    EXPECT_TRUE(test::same_record(voice, ended)) << voice_code(kind);
+    EXPECT_TRUE(same_record(voice, ended)) << voice_code(kind);
   }
 }
 
 }  // namespace
-}  // namespace zumbak
+}  // namespace zumbak::testing

@@ -6,7 +6,7 @@
 
 #include "voice_test_support.h"
 
-namespace zumbak {
+namespace zumbak::testing {
 namespace {
 
 // Knob settings to sweep: every corner of tone, decay, snappy and tuning at
@@ -16,7 +16,7 @@ std::vector<VoiceKnobs> sweep_knobs() {
   for (int bits = 0; bits < 16; ++bits)
     knobs.push_back({1.0f, static_cast<float>(bits & 1), static_cast<float>((bits >> 1) & 1),
                      static_cast<float>((bits >> 2) & 1), static_cast<float>((bits >> 3) & 1)});
-  knobs.push_back(test::kMiddleKnobs);
+  knobs.push_back(kMiddleKnobs);
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
   for (int i = 0; i < 6; ++i) knobs.push_back({unit(rng), unit(rng), unit(rng), unit(rng), unit(rng)});
@@ -30,13 +30,13 @@ TEST(VoiceSweep, NoNanDenormalOrRunawayOutput) {
   const std::vector<VoiceKnobs> knobs = sweep_knobs();
   std::vector<float> block(512);
   for (float rate : {48000.0f, 16000.0f, 192000.0f}) {
-    for (VoiceKind kind : test::all_kinds()) {
+    for (VoiceKind kind : all_kinds()) {
       float peak = 0.0f;
       for (std::size_t k = 0; k < knobs.size(); ++k) {
         // Off the main rate only a few settings, to keep the sweep short.
         if (rate != 48000.0f && k % 4 != 0) continue;
         for (float accent : {1.0f, 2.0f}) {
-          DrumVoice voice = test::fresh_voice(kind, rate);
+          DrumVoice voice = fresh_voice(kind, rate);
           voice.trigger(knobs[k], accent);
           ASSERT_TRUE(voice.is_active());
           uint32_t bad = 0;
@@ -59,4 +59,4 @@ TEST(VoiceSweep, NoNanDenormalOrRunawayOutput) {
 }
 
 }  // namespace
-}  // namespace zumbak
+}  // namespace zumbak::testing

@@ -11,7 +11,7 @@
 
 #include "voices/pool/pool_renderer.h"
 
-namespace zumbak {
+namespace zumbak::testing {
 namespace {
 
 struct Scene {
@@ -47,7 +47,7 @@ void strike(std::array<DrumVoice, kVoiceCount>& pool, uint32_t voices, uint32_t 
 
 bool same_bits(const void* a, const void* b, std::size_t n) { return std::memcmp(a, b, n) == 0; }
 
-class PoolRenderer : public testing::TestWithParam<Scene> {};
+class PoolRenderer : public ::testing::TestWithParam<Scene> {};
 
 // Renders the scene both ways and compares every sample and voice record;
 // `fixed` null computes the fixed sines, otherwise they come from it.
@@ -130,7 +130,7 @@ constexpr Envelopes kEnvelopes[] = {
     {"growing_later", {9e-7f, 0.0f, -0.5f}},
 };
 
-class PoolRendererEnding : public testing::TestWithParam<Envelopes> {};
+class PoolRendererEnding : public ::testing::TestWithParam<Envelopes> {};
 
 TEST_P(PoolRendererEnding, EndsTheVoiceWhereItsOwnTestDoes) {
   auto plain = build_voices(48000.0f);
@@ -147,11 +147,11 @@ TEST_P(PoolRendererEnding, EndsTheVoiceWhereItsOwnTestDoes) {
       << "plain ends at " << plain[2].length << ", lanes at " << lanes[2].length;
 }
 
-INSTANTIATE_TEST_SUITE_P(Envelopes, PoolRendererEnding, testing::ValuesIn(kEnvelopes),
-                         [](const testing::TestParamInfo<Envelopes>& e) { return std::string(e.param.name); });
+INSTANTIATE_TEST_SUITE_P(Envelopes, PoolRendererEnding, ::testing::ValuesIn(kEnvelopes),
+                         [](const ::testing::TestParamInfo<Envelopes>& e) { return std::string(e.param.name); });
 
-INSTANTIATE_TEST_SUITE_P(Scenes, PoolRenderer, testing::ValuesIn(kScenes),
-                         [](const testing::TestParamInfo<Scene>& scene) { return std::string(scene.param.name); });
+INSTANTIATE_TEST_SUITE_P(Scenes, PoolRenderer, ::testing::ValuesIn(kScenes),
+                         [](const ::testing::TestParamInfo<Scene>& scene) { return std::string(scene.param.name); });
 
 }  // namespace
-}  // namespace zumbak
+}  // namespace zumbak::testing
