@@ -40,7 +40,7 @@ TEST(ClapEditor, ShowsThePanelAndCarriesEditsToThePluginAndTheHost) {
   GuiHost host(module);
   ASSERT_TRUE(host.running());
   ASSERT_NE(host.gui(), nullptr);
-  EXPECT_EQ(host.timers_registered, 0);
+  EXPECT_EQ(host.timers_registered(), 0);
   opens_shows_the_state_and_flips_a_step(host);
   if (::testing::Test::HasFatalFailure()) return;
   auto tick = [&] { host.tick(); };
@@ -176,8 +176,8 @@ TEST(ClapEditorWithoutDisplay, CreateIsRefusedWithOneFailureLine) {
     });
     if (host_log) {
       EXPECT_EQ(count(errors, "failed to embed"), 0u) << errors;
-      ASSERT_EQ(host.log_lines.size(), 1u);
-      EXPECT_EQ(host.log_lines[0],
+      ASSERT_EQ(host.log_lines().size(), 1u);
+      EXPECT_EQ(host.log_lines()[0],
                 "[zumbak::editor] Zumbak webview failed to embed: no X11 display (DISPLAY is not "
                 "set)");
     } else {

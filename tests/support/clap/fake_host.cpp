@@ -26,7 +26,7 @@ FakeHost::FakeHost() {
   host_.get_extension = [](const clap::Host* h, const char* id) -> const void* {
     FakeHost& s = self(h);
     s.extension_queries.emplace_back(id);
-    if (std::strcmp(id, clap::kExtLog) == 0) return &s.log_;
+    if (std::strcmp(id, clap::kExtLog) == 0 && s.offer_log) return &s.log_;
     if (std::strcmp(id, clap::kExtThreadCheck) == 0 && s.offer_thread_check) {
       return &s.thread_check_;
     }
@@ -38,6 +38,7 @@ FakeHost::FakeHost() {
     }
     if (std::strcmp(id, clap::kExtGui) == 0) return &s.gui_;
     if (std::strcmp(id, clap::kExtPresetLoad) == 0 && s.offer_preset_load) return &s.preset_load_;
+    if (std::strcmp(id, clap::kExtParams) == 0 && s.offer_params) return &s.params_;
     return nullptr;
   };
   host_.request_restart = [](const clap::Host* h) { ++self(h).restart_requests; };
@@ -57,7 +58,7 @@ FakeHost::FakeHost() {
   };
   timer_support_.register_timer = [](const clap::Host* h, uint32_t, clap::Id* id) {
     ++self(h).timers_registered;
-    *id = 1;
+    *id = kTimerId;
     return true;
   };
   preset_load_.on_error = [](const clap::Host* h, uint32_t kind, const char* location,
@@ -90,12 +91,18 @@ FakeHost::FakeHost() {
   };
   gui_.resize_hints_changed = [](const clap::Host*) {};
   gui_.request_resize = [](const clap::Host* h, uint32_t width, uint32_t height) {
-    self(h).resize_requests.emplace_back(width, height);
-    return self(h).accept_resize;
+    FakeHost& s = self(h);
+    s.resize_requests.emplace_back(width, height);
+    if (!s.accept_resize) return false;
+    if (s.on_resize) s.on_resize(width, height);
+    return true;
   };
   gui_.request_show = [](const clap::Host*) { return false; };
   gui_.request_hide = [](const clap::Host*) { return false; };
   gui_.closed = [](const clap::Host*, bool) {};
+  params_.rescan = [](const clap::Host*, uint32_t) {};
+  params_.clear = [](const clap::Host*, clap::Id, uint32_t) {};
+  params_.request_flush = [](const clap::Host* h) { ++self(h).flush_requests; };
 }
 
 }  // namespace zumbak::testing

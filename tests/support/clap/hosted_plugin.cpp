@@ -70,7 +70,8 @@ clap::ProcessStatus HostedPlugin::process(StereoBlock& out, const EventList& eve
 }
 
 clap::ProcessStatus HostedPlugin::process(StereoBlock& out, const clap::InputEvents* events,
-                                          const clap::EventTransport* transport) {
+                                          const clap::EventTransport* transport,
+                                          const clap::OutputEvents* out_events) {
   float* channels[2] = {out.left.data(), out.right.data()};
   clap::AudioBuffer buffer{channels, nullptr, 2, 0, 0};
   clap::Process p{};
@@ -80,6 +81,7 @@ clap::ProcessStatus HostedPlugin::process(StereoBlock& out, const clap::InputEve
   p.audio_outputs = &buffer;
   p.audio_outputs_count = 1;
   p.in_events = events;
+  p.out_events = out_events;
   host_.role = ThreadRole::Audio;
   return plugin_->process(plugin_, &p);
 }

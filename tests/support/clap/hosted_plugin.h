@@ -43,9 +43,11 @@ class HostedPlugin {
 
   clap::ProcessStatus process(StereoBlock& out, const EventList& events,
                               const clap::EventTransport* transport = nullptr);
-  // The same with the host's own input event list (which may be null).
+  // The same with the host's own input event list (which may be null), and
+  // where the host takes them, the plug-in's output events.
   clap::ProcessStatus process(StereoBlock& out, const clap::InputEvents* events,
-                              const clap::EventTransport* transport = nullptr);
+                              const clap::EventTransport* transport = nullptr,
+                              const clap::OutputEvents* out_events = nullptr);
 
   // Main-thread helpers over the params and state extensions.
   double value(clap::Id id) const;

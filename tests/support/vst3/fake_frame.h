@@ -1,27 +1,21 @@
 #pragma once
 // A host's side of an editor view: the IPlugFrame it hands the view and the
 // IRunLoop that frame answers (timers and descriptor handlers), recording
-// what the view asks of them. Like a
-// host, an accepted resizeView gives the view its new size through onSize
-// before it returns. Both live on the test's stack; their counts show
-// whether the view gave back every reference it took.
+// what the view asks of them. Like a host, an accepted resizeView gives the
+// view its new size through onSize before it returns. Both live on the
+// test's stack or in its host; their counts show whether the view gave back
+// every reference it took.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <vector>
 
+#include "support/vst3/host_object.h"
 #include "vst3/abi/view.h"
 
 namespace zumbak::testing {
-
-template <typename Interface>
-class Counted : public Interface {
- public:
-  uint32_t addRef() override { return ++refs; }
-  uint32_t release() override { return --refs; }
-  uint32_t refs = 1;  // the test's own
-};
 
 class FakeRunLoop final : public Counted<vst3::IRunLoop> {
  public:
@@ -96,12 +90,19 @@ class FakeFrame final : public Counted<vst3::IPlugFrame> {
     view->getSize(&reported);
     reported_while_asked.push_back(reported);
     if (!accept) return vst3::kResultFalse;
+    if (on_resize) {
+      on_resize(static_cast<uint32_t>(rect->right - rect->left),
+                static_cast<uint32_t>(rect->bottom - rect->top));
+    }
     return view->onSize(rect);
   }
 
   FakeRunLoop run_loop;
   bool offers_run_loop = true;
   bool accept = true;
+  // Called with the new size for each request the host accepts, before
+  // onSize: where the host resizes its window.
+  std::function<void(uint32_t width, uint32_t height)> on_resize;
   std::vector<vst3::ViewRect> requests;
   std::vector<vst3::ViewRect> reported_while_asked;  // getSize during each request
 };

@@ -39,4 +39,13 @@ class HostObject : public Interface {
   uint32_t refs = 1;  // the test's own
 };
 
+// The same count for a host object that answers its own queries (or none).
+template <typename Interface>
+class Counted : public Interface {
+ public:
+  uint32_t addRef() override { return ++refs; }
+  uint32_t release() override { return --refs; }
+  uint32_t refs = 1;  // the test's own
+};
+
 }  // namespace zumbak::testing
