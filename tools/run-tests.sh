@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds and runs every test: the C++ suite in
-# Release, the voice and engine tests again with the portable kernels (the
+# Release, the voice and core tests again with the portable kernels (the
 # paths of a CPU without AVX2), the host-facing tests again under
 # AddressSanitizer, the fuzzers for a bounded time, and the web panel's
 # browser tests.
@@ -20,8 +20,8 @@ cmake --preset release -DZUMBAK_TESTS=ON -DZUMBAK_BENCH=ON -DZUMBAK_PORTABLE_KER
 cmake --build --preset release -j "$jobs"
 ctest --preset release -j "$jobs" --no-tests=error
 
-echo "== Voice and engine tests again with the portable kernels"
-for area in voices engine; do
+echo "== Voice and core tests again with the portable kernels"
+for area in voices lib; do
   ZUMBAK_PORTABLE_KERNELS=1 "build/release/tests/$area/zumbak_${area}_tests" --gtest_brief=1
 done
 

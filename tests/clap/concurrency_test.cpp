@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "hosted_plugin.h"
-#include "memory_streams.h"
+#include "support/clap/hosted_plugin.h"
+#include "support/clap/memory_streams.h"
 
 namespace zumbak::testing {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "clap_module.h"
-#include "fake_host.h"
+#include "support/clap/clap_module.h"
+#include "support/clap/fake_host.h"
 
 namespace zumbak::testing {
 namespace {

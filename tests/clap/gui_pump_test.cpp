@@ -98,13 +98,13 @@ TEST_F(ClapGuiPump, TheTimerPumpsWhereTheHostWatchesNoDescriptors) {
   post_from_page("size 1280");
   timers->on_timer(other.plugin(), 99);  // not the editor's timer
   EXPECT_EQ(views->pumps, 0);
-  timers->on_timer(other.plugin(), 1);
+  timers->on_timer(other.plugin(), FakeHost::kTimerId);
   EXPECT_EQ(views->pumps, 1);
   EXPECT_EQ(bare.resize_requests, (std::vector<std::pair<uint32_t, uint32_t>>{{1280, 720}}));
 
   // With descriptors the timer goes on pumping too.
   ASSERT_TRUE(open());
-  timers->on_timer(p(), 1);
+  timers->on_timer(p(), FakeHost::kTimerId);
   EXPECT_EQ(views->pumps, 2);
 }
 

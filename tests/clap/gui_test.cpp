@@ -17,9 +17,9 @@
 #include <utility>
 
 #include "clap/abi/ext/timer_support.h"
-#include "common/stderr_capture.h"
-#include "memory_streams.h"
 #include "scripted_plugin.h"
+#include "support/clap/memory_streams.h"
+#include "support/stderr_capture.h"
 
 namespace zumbak::testing {
 namespace {

@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "common/sample_rate_cases.h"
-#include "hosted_plugin.h"
-#include "memory_streams.h"
+#include "support/clap/hosted_plugin.h"
+#include "support/clap/memory_streams.h"
+#include "support/sample_rate_cases.h"
 
 namespace zumbak::testing {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/host_number.h"
-#include "hosted_plugin.h"
+#include "support/clap/hosted_plugin.h"
+#include "support/host_number.h"
 
 namespace zumbak::testing {
 namespace {

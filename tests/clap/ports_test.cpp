@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "hosted_plugin.h"
+#include "support/clap/hosted_plugin.h"
 
 namespace zumbak::testing {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "clap_module.h"
 #include "presets/factory_presets.h"
+#include "support/clap/clap_module.h"
 
 namespace zumbak::testing {
 namespace {

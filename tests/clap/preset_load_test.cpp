@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "clap/abi/preset_discovery.h"
-#include "common/host_number.h"
-#include "hosted_plugin.h"
-#include "memory_streams.h"
 #include "presets/factory_presets.h"
+#include "support/clap/hosted_plugin.h"
+#include "support/clap/memory_streams.h"
+#include "support/host_number.h"
 
 namespace zumbak::testing {
 namespace {

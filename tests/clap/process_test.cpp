@@ -12,15 +12,15 @@
 #include <string_view>
 #include <vector>
 
-#include "common/host_number.h"
-#include "common/host_pattern_document.h"
-#include "common/refused_outputs.h"
-#include "engine/queue_fixture.h"
-#include "hosted_plugin.h"
 #include "lib/params/parameter_set.h"
 #include "lib/plugin/plugin.h"
 #include "lib/state/state_document.h"
-#include "memory_streams.h"
+#include "support/clap/hosted_plugin.h"
+#include "support/clap/memory_streams.h"
+#include "support/host_number.h"
+#include "support/host_pattern_document.h"
+#include "support/queue_fixture.h"
+#include "support/refused_outputs.h"
 
 namespace zumbak::testing {
 namespace {
@@ -162,8 +162,6 @@ EventList clap_events(const Block& b) {
   }
   return events;
 }
-
-using test::VectorQueue;
 
 std::vector<NoteEvent> core_notes(const Block& b) {
   std::vector<NoteEvent> out;

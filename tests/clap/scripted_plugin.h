@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "clap/abi/ext/gui.h"
-#include "hosted_plugin.h"
 #include "scripted_web_view.h"
+#include "support/clap/hosted_plugin.h"
 
 namespace zumbak::testing {
 

@@ -8,10 +8,7 @@
 #include <memory>
 #include <utility>
 
-namespace zumbak {
-
-using testing::ScriptedViews;
-
+namespace zumbak::testing {
 namespace {
 
 ScriptedViews& record() {
@@ -63,6 +60,14 @@ class ScriptedWebView final : public WebView {
 };
 
 }  // namespace
+}  // namespace zumbak::testing
+
+// The two calls the editor's core makes of its platform, answered from the
+// record above.
+namespace zumbak {
+
+using testing::record;
+using testing::ScriptedWebView;
 
 WebViewResult create_child_view(ParentWindow parent, WebViewSettings settings) {
   int ends[2];
@@ -81,5 +86,5 @@ std::string child_view_obstacle(ParentWindow::Kind) {
 
 extern "C" __attribute__((visibility("default"))) zumbak::testing::ScriptedViews*
 zumbak_scripted_views() {
-  return &zumbak::record();
+  return &zumbak::testing::record();
 }

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "common/fresh_state_document.h"
-#include "hosted_plugin.h"
-#include "memory_streams.h"
+#include "support/clap/hosted_plugin.h"
+#include "support/clap/memory_streams.h"
+#include "support/fresh_state_document.h"
 
 namespace zumbak::testing {
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-namespace zumbak {
+namespace zumbak::testing {
 namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -85,4 +85,4 @@ TEST(CommandNumbers, TruncationTowardZeroSaturates) {
 }
 
 }  // namespace
-}  // namespace zumbak
+}  // namespace zumbak::testing

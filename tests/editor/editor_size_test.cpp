@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-namespace zumbak {
+namespace zumbak::testing {
 namespace {
 
 constexpr double kScales[] = {1.0, 2.0, 1.25, 1.5, 1.75, 3.0, 0.5, 0.75, 1.0 / 3.0, 2.0 / 3.0};
@@ -85,4 +85,4 @@ TEST(EditorPixels, LengthsRoundHalfAwayFromZeroAndSaturate) {
 }
 
 }  // namespace
-}  // namespace zumbak
+}  // namespace zumbak::testing

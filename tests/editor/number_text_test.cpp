@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-namespace zumbak {
+namespace zumbak::testing {
 namespace {
 
 std::string text_of(float v) {
@@ -56,4 +56,4 @@ TEST(NumberText, EveryFiniteFloatReadsBackExactly) {
 }
 
 }  // namespace
-}  // namespace zumbak
+}  // namespace zumbak::testing

@@ -7,15 +7,12 @@
 #include <vector>
 
 #include "editor/editor_size.h"
-#include "editor/fakes.h"
 #include "lib/params/parameter_table.h"
+#include "support/editor_fakes.h"
 
-namespace zumbak {
+namespace zumbak::testing {
 namespace {
 
-using testing::FakeEditorContext;
-using testing::FakeWebView;
-using testing::ViewEvents;
 using Calls = std::vector<std::string>;
 
 class PanelCommands : public ::testing::Test {
@@ -198,4 +195,4 @@ TEST_F(PanelCommands, ASizeWithoutAViewChangesOnlyTheWidth) {
 }
 
 }  // namespace
-}  // namespace zumbak
+}  // namespace zumbak::testing

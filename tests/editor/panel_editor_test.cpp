@@ -8,15 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "editor/fakes.h"
+#include "support/editor_fakes.h"
 
-namespace zumbak {
+namespace zumbak::testing {
 namespace {
 
-using testing::fake_view_factory;
-using testing::FakeEditorContext;
-using testing::FakeWebView;
-using testing::ViewEvents;
 
 struct RecordedLog final : LogSink {
   struct Line {
@@ -254,4 +250,4 @@ TEST(StderrLog, WritesOneLinePerEntry) {
 }
 
 }  // namespace
-}  // namespace zumbak
+}  // namespace zumbak::testing

@@ -9,7 +9,7 @@
 #include "editor/panel_files.h"
 #include "lib/params/parameter_table.h"
 
-namespace zumbak {
+namespace zumbak::testing {
 namespace {
 
 // Every parameter at its default, nothing playing, both patterns empty.
@@ -105,4 +105,4 @@ TEST_F(PanelRequests, TheStateDocumentShowsTheLiveValues) {
 }
 
 }  // namespace
-}  // namespace zumbak
+}  // namespace zumbak::testing

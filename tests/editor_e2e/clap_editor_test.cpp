@@ -21,19 +21,18 @@
 #include <iterator>
 #include <string>
 
-#include "clap_module.h"
-#include "common/stderr_capture.h"
 #include "editor_e2e/gui_host.h"
 #include "editor_e2e/panel_probes.h"
 #include "editor_e2e/panel_scenario.h"
 #include "editor_e2e/processes.h"
 #include "editor_e2e/pump_until.h"
 #include "lib/params/parameter_table.h"
+#include "support/clap/clap_module.h"
+#include "support/stderr_capture.h"
 
-namespace zumbak {
+namespace zumbak::testing {
 namespace {
 
-using namespace testing;  // the test host, the panel's probes, stderr_of
 
 TEST(ClapEditor, ShowsThePanelAndCarriesEditsToThePluginAndTheHost) {
   ClapModule module;
@@ -41,7 +40,7 @@ TEST(ClapEditor, ShowsThePanelAndCarriesEditsToThePluginAndTheHost) {
   GuiHost host(module);
   ASSERT_TRUE(host.running());
   ASSERT_NE(host.gui(), nullptr);
-  EXPECT_EQ(host.timers_registered, 0);
+  EXPECT_EQ(host.timers_registered(), 0);
   opens_shows_the_state_and_flips_a_step(host);
   if (::testing::Test::HasFatalFailure()) return;
   auto tick = [&] { host.tick(); };
@@ -177,8 +176,8 @@ TEST(ClapEditorWithoutDisplay, CreateIsRefusedWithOneFailureLine) {
     });
     if (host_log) {
       EXPECT_EQ(count(errors, "failed to embed"), 0u) << errors;
-      ASSERT_EQ(host.log_lines.size(), 1u);
-      EXPECT_EQ(host.log_lines[0],
+      ASSERT_EQ(host.log_lines().size(), 1u);
+      EXPECT_EQ(host.log_lines()[0],
                 "[zumbak::editor] Zumbak webview failed to embed: no X11 display (DISPLAY is not "
                 "set)");
     } else {
@@ -189,4 +188,4 @@ TEST(ClapEditorWithoutDisplay, CreateIsRefusedWithOneFailureLine) {
 }
 
 }  // namespace
-}  // namespace zumbak
+}  // namespace zumbak::testing

@@ -28,10 +28,10 @@
 #include <string>
 #include <thread>
 
-#include "clap_module.h"
 #include "editor_e2e/gui_host.h"
 #include "editor_e2e/panel_drawn.h"
 #include "editor_e2e/x_parent.h"
+#include "support/clap/clap_module.h"
 
 namespace zumbak::testing {
 namespace {

@@ -1,10 +1,11 @@
 #pragma once
-// A CLAP host with an editor window, shaped after what a real Linux host
-// offers: the gui and timer-support extensions, and (unless asked for) no
-// params, log or thread-check extension, so that gestures must come back
-// through process() and log lines go to standard error. One instance of the
-// built Zumbak.clap runs inside it, active and processing; the test is the
-// host's main thread and also plays its audio thread between ticks.
+// The CLAP test host with an editor window: the fake host, shaped after what
+// a real Linux host offers (the gui and timer-support extensions and, unless
+// asked for, no params, log or thread-check extension, so that gestures
+// must come back through process() and log lines go to standard error),
+// and on it one instance of the built Zumbak.clap, active and processing,
+// with the X11 window its editor opens into. The test is the host's main
+// thread and also plays its audio thread between ticks.
 
 #include <cstdint>
 #include <functional>
@@ -15,13 +16,11 @@
 
 #include "clap/abi/events.h"
 #include "clap/abi/ext/gui.h"
-#include "clap/abi/ext/log.h"
-#include "clap/abi/ext/params.h"
 #include "clap/abi/ext/timer_support.h"
-#include "clap/abi/host.h"
-#include "clap/abi/plugin.h"
-#include "clap_module.h"
 #include "editor_e2e/x_parent.h"
+#include "support/clap/clap_module.h"
+#include "support/clap/fake_host.h"
+#include "support/clap/hosted_plugin.h"
 
 namespace zumbak::testing {
 
@@ -41,12 +40,11 @@ struct GuiHostOptions {
 class GuiHost {
  public:
   GuiHost(const ClapModule& module, GuiHostOptions options = {});
-  ~GuiHost();
   GuiHost(const GuiHost&) = delete;
   GuiHost& operator=(const GuiHost&) = delete;
 
-  bool running() const { return plugin_ != nullptr; }
-  const clap::Plugin* plugin() const { return plugin_; }
+  bool running() const { return running_; }
+  const clap::Plugin* plugin() const { return plugin_.plugin(); }
   const clap::PluginGui* gui() const { return gui_; }
 
   // The host's order: create, set_scale(1), set_parent, get_size, show.
@@ -75,28 +73,25 @@ class GuiHost {
   std::pair<uint32_t, uint32_t> editor_size() const;
 
   // What the plug-in asked of the host.
-  std::vector<std::string> log_lines;
-  std::vector<std::pair<uint32_t, uint32_t>> resize_requests;
-  int timers_registered = 0;
-  int timers_unregistered = 0;
-  int flush_requests = 0;
+  const std::vector<std::string>& log_lines() const { return host_.log_lines; }
+  const std::vector<std::pair<uint32_t, uint32_t>>& resize_requests() const {
+    return host_.resize_requests;
+  }
+  int timers_registered() const { return host_.timers_registered; }
+  int timers_unregistered() const { return host_.timers_unregistered; }
 
  private:
-  static GuiHost& self(const clap::Host* host);
   // Opens into the window `window_of(width, height)` gives.
   bool open_editor_into(const std::function<unsigned long(uint32_t, uint32_t)>& window_of);
 
-  GuiHostOptions options_;
-  clap::Host host_{};
-  clap::HostGui host_gui_{};
-  clap::HostTimerSupport host_timers_{};
-  clap::HostLog host_log_{};
-  clap::HostParams host_params_{};
-  const clap::Plugin* plugin_ = nullptr;
+  FakeHost host_;
+  // Declared before the instance, so that it goes after it.
+  std::unique_ptr<XParent> parent_;
+  HostedPlugin plugin_;
+  bool running_ = false;
   const clap::PluginGui* gui_ = nullptr;
   const clap::PluginTimerSupport* timer_ = nullptr;
-  clap::Id timer_id_ = clap::kInvalidId;
-  std::unique_ptr<XParent> parent_;
+  clap::OutputEvents out_{};
 };
 
 }  // namespace zumbak::testing

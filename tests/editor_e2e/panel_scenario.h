@@ -23,7 +23,7 @@ namespace zumbak::testing {
 template <typename Host>
 void opens_shows_the_state_and_flips_a_step(Host& host) {
   ASSERT_TRUE(host.open_editor());
-  EXPECT_EQ(host.timers_registered, 1);
+  EXPECT_EQ(host.timers_registered(), 1);
   EXPECT_EQ(host.editor_size(), std::make_pair(960u, 540u));
   auto tick = [&] { host.tick(); };
 
@@ -52,10 +52,10 @@ void grows_with_the_grip_and_reopens(Host& host, const std::string& screenshot) 
   xdotool(host.parent()->window(), "mousemove --window WIN " + at(kResizeGrip) +
                                        " mousedown 1 mousemove_relative -- 160 90 mouseup 1");
   ASSERT_TRUE(pump_until(tick, [&] { return host.editor_size().first > 960; }));
-  ASSERT_FALSE(host.resize_requests.empty());
+  ASSERT_FALSE(host.resize_requests().empty());
   const auto [width, height] = host.editor_size();
   EXPECT_EQ(height, width * 9 / 16);
-  EXPECT_EQ(host.resize_requests.back(), std::make_pair(width, height));
+  EXPECT_EQ(host.resize_requests().back(), std::make_pair(width, height));
   // The panel fills the larger view: its lamp 16 moves with the scale.
   auto lit = [&](XParent& window) {
     const Point p = scaled_point(kStep16Lamp, width, height);
@@ -65,7 +65,7 @@ void grows_with_the_grip_and_reopens(Host& host, const std::string& screenshot) 
   EXPECT_TRUE(host.parent()->save_ppm(std::string(ZUMBAK_E2E_ARTEFACTS) + "/" + screenshot));
 
   host.close_editor();
-  EXPECT_EQ(host.timers_unregistered, 1);
+  EXPECT_EQ(host.timers_unregistered(), 1);
   ASSERT_TRUE(host.open_editor());
   EXPECT_EQ(host.editor_size(), std::make_pair(width, height));
   EXPECT_TRUE(pump_until(tick, [&] { return lit(*host.parent()); }));

@@ -12,17 +12,16 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/stderr_capture.h"
 #include "editor_e2e/panel_probes.h"
 #include "editor_e2e/panel_scenario.h"
 #include "editor_e2e/pump_until.h"
 #include "editor_e2e/vst3_gui_host.h"
 #include "lib/params/parameter_table.h"
+#include "support/stderr_capture.h"
 
-namespace zumbak {
+namespace zumbak::testing {
 namespace {
 
-using namespace testing;  // the test host, the panel's probes, stderr_of
 
 TEST(Vst3Editor, ShowsThePanelAndCarriesEditsToThePluginAndTheHost) {
   Vst3Module module;
@@ -36,13 +35,13 @@ TEST(Vst3Editor, ShowsThePanelAndCarriesEditsToThePluginAndTheHost) {
   const uint32_t bd_level = host_number("bd_level");
   xdotool(host.parent()->window(), "mousemove --window WIN " + at(kBassDrumLevel) +
                                        " mousedown 1 mousemove_relative -- 0 -40 mouseup 1");
-  auto has = [&](char what) {
-    return std::any_of(host.edits.begin(), host.edits.end(),
+  auto has = [&](const char* what) {
+    return std::any_of(host.edits().begin(), host.edits().end(),
                        [&](const auto& e) { return e.what == what && e.id == bd_level; });
   };
-  ASSERT_TRUE(pump_until(tick, [&] { return has('e'); }));
-  EXPECT_TRUE(has('p'));
-  EXPECT_EQ(host.edits.front().what, 'b');
+  ASSERT_TRUE(pump_until(tick, [&] { return has("end"); }));
+  EXPECT_TRUE(has("perform"));
+  EXPECT_EQ(host.edits().front().what, "begin");
 
   // The grip: resizeView, answered by the host with onSize.
   grows_with_the_grip_and_reopens(host, "vst3_editor.ppm");
@@ -67,11 +66,11 @@ TEST(Vst3Editor, TwoEditorsReleasedWithoutRemovalLeaveNothingRunning) {
   ASSERT_TRUE(pump_until(tick, [&] { return shown(first) && shown(second); }));
 
   first.drop_editor();
-  EXPECT_EQ(first.timers_unregistered, 1);
+  EXPECT_EQ(first.timers_unregistered(), 1);
   for (int i = 0; i < 20; ++i) tick();
   EXPECT_TRUE(shown(second));
   second.drop_editor();
-  EXPECT_EQ(second.timers_unregistered, 1);
+  EXPECT_EQ(second.timers_unregistered(), 1);
 }
 
 // Run with DISPLAY unset.
@@ -90,7 +89,7 @@ TEST(Vst3EditorWithoutDisplay, AttachedIsRefusedWithOneFailureLinePerOpening) {
     const std::string errors = stderr_of([&] {
       vst3::IPlugView* view = host.controller()->createView(vst3::kEditorViewType);
       ASSERT_NE(view, nullptr);
-      view->setFrame(&host);
+      view->setFrame(host.frame());
       EXPECT_EQ(view->attached(parent, vst3::kPlatformTypeX11EmbedWindowID), vst3::kResultFalse);
       vst3::ViewRect size{};
       EXPECT_EQ(view->getSize(&size), vst3::kResultOk);
@@ -103,8 +102,8 @@ TEST(Vst3EditorWithoutDisplay, AttachedIsRefusedWithOneFailureLinePerOpening) {
     EXPECT_EQ(count(errors, line), 1u) << errors;
     EXPECT_EQ(count(errors, "\n"), 1u) << errors;
   }
-  EXPECT_EQ(host.timers_registered, 0);  // nothing to pump
+  EXPECT_EQ(host.timers_registered(), 0);  // nothing to pump
 }
 
 }  // namespace
-}  // namespace zumbak
+}  // namespace zumbak::testing

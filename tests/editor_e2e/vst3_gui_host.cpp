@@ -1,6 +1,6 @@
 #include "editor_e2e/vst3_gui_host.h"
 
-#include <algorithm>
+#include "support/stereo_block.h"
 
 namespace zumbak::testing {
 
@@ -12,10 +12,14 @@ constexpr uint32_t kBlockFrames = 256;
 
 }  // namespace
 
-Vst3GuiHost::Vst3GuiHost(Vst3Module& module, Vst3GuiHostOptions options)
-    : options_(options), plugin_(module) {
+Vst3GuiHost::Vst3GuiHost(Vst3Module& module, Vst3GuiHostOptions options) : plugin_(module) {
+  frame_.accept = options.accept_resize;
+  frame_.run_loop.watches_fds = false;
+  frame_.on_resize = [this](uint32_t width, uint32_t height) {
+    if (parent_) parent_->resize(width, height);
+  };
   if (!plugin_.bring_up(48000.0)) return;
-  plugin_.controller->setComponentHandler(this);
+  plugin_.controller->setComponentHandler(&handler_);
   running_ = true;
 }
 
@@ -24,25 +28,11 @@ Vst3GuiHost::~Vst3GuiHost() {
   if (plugin_.controller != nullptr) plugin_.controller->setComponentHandler(nullptr);
 }
 
-tresult Vst3GuiHost::queryInterface(const TUID interface_id, void** obj) {
-  if (IPlugFrame::iid.matches(interface_id) || FUnknown::iid.matches(interface_id)) {
-    *obj = static_cast<IPlugFrame*>(this);
-  } else if (IRunLoop::iid.matches(interface_id)) {
-    *obj = static_cast<IRunLoop*>(this);
-  } else if (IComponentHandler::iid.matches(interface_id)) {
-    *obj = static_cast<IComponentHandler*>(this);
-  } else {
-    *obj = nullptr;
-    return kNoInterface;
-  }
-  return kResultOk;
-}
-
 bool Vst3GuiHost::open_editor() {
   view_ = plugin_.controller->createView(kEditorViewType);
   if (view_ == nullptr) return false;
   if (view_->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID) != kResultTrue) return false;
-  view_->setFrame(this);
+  view_->setFrame(&frame_);
   ViewRect size{};
   if (view_->getSize(&size) != kResultOk) return false;
   parent_ = std::make_unique<XParent>(size.right - size.left, size.bottom - size.top);
@@ -65,7 +55,7 @@ void Vst3GuiHost::drop_editor() {
 }
 
 void Vst3GuiHost::tick() {
-  for (ITimerHandler* timer : std::vector(timers_)) timer->onTimer();
+  frame_.run_loop.tick();
   if (parent_) parent_->drain_events();
   StereoBlock block(kBlockFrames);
   plugin_.process(block);
@@ -82,49 +72,13 @@ std::pair<uint32_t, uint32_t> Vst3GuiHost::editor_size() const {
           static_cast<uint32_t>(size.bottom - size.top)};
 }
 
-tresult Vst3GuiHost::resizeView(IPlugView* view, ViewRect* new_size) {
-  const auto width = static_cast<uint32_t>(new_size->right - new_size->left);
-  const auto height = static_cast<uint32_t>(new_size->bottom - new_size->top);
-  resize_requests.emplace_back(width, height);
-  if (!options_.accept_resize) return kResultFalse;
-  if (parent_) parent_->resize(width, height);
-  view->onSize(new_size);
-  return kResultTrue;
-}
-
-tresult Vst3GuiHost::registerEventHandler(IEventHandler*, FileDescriptor) {
-  return kNotImplemented;
-}
-
-tresult Vst3GuiHost::unregisterEventHandler(IEventHandler*) {
-  return kNotImplemented;
-}
-
-tresult Vst3GuiHost::registerTimer(ITimerHandler* handler, TimerInterval) {
-  ++timers_registered;
-  timers_.push_back(handler);
-  return kResultOk;
-}
-
-tresult Vst3GuiHost::unregisterTimer(ITimerHandler* handler) {
-  ++timers_unregistered;
-  std::erase(timers_, handler);
-  return kResultOk;
-}
-
-tresult Vst3GuiHost::beginEdit(ParamID id) {
-  edits.push_back({'b', id});
-  return kResultOk;
-}
-
-tresult Vst3GuiHost::performEdit(ParamID id, ParamValue) {
-  edits.push_back({'p', id});
-  return kResultOk;
-}
-
-tresult Vst3GuiHost::endEdit(ParamID id) {
-  edits.push_back({'e', id});
-  return kResultOk;
+std::vector<std::pair<uint32_t, uint32_t>> Vst3GuiHost::resize_requests() const {
+  std::vector<std::pair<uint32_t, uint32_t>> sizes;
+  for (const ViewRect& r : frame_.requests) {
+    sizes.emplace_back(static_cast<uint32_t>(r.right - r.left),
+                       static_cast<uint32_t>(r.bottom - r.top));
+  }
+  return sizes;
 }
 
 }  // namespace zumbak::testing

@@ -1,11 +1,11 @@
 #pragma once
-// A VST3 host with an editor window, shaped after what a Linux host offers a
-// view: an IPlugFrame that answers IRunLoop, whose timer the host fires on
-// each tick, a component handler that records the editor's gestures, and
-// resizeView answered by resizing the parent window and calling onSize. One
-// instance of the built bundle runs inside it, active and processing; the
-// test is the host's main thread and also plays its audio thread between
-// ticks.
+// The VST3 test host with an editor window: the in-process host's instance
+// of the built bundle, active and processing, with the fake frame and run
+// loop a Linux host hands a view (the run loop's timers fired on each tick,
+// no descriptor watch, resizeView answered by resizing the parent window
+// and calling onSize), a component handler that records the editor's
+// gestures, and the X11 window the editor opens into. The test is the
+// host's main thread and also plays its audio thread between ticks.
 
 #include <cstdint>
 #include <memory>
@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "editor_e2e/x_parent.h"
-#include "hosted_vst3.h"
+#include "support/vst3/component_handler.h"
+#include "support/vst3/fake_frame.h"
+#include "support/vst3/hosted_vst3.h"
 #include "vst3/abi/view.h"
 
 namespace zumbak::testing {
@@ -23,9 +25,7 @@ struct Vst3GuiHostOptions {
   bool accept_resize = true;
 };
 
-class Vst3GuiHost final : public vst3::IPlugFrame,
-                          public vst3::IRunLoop,
-                          public vst3::IComponentHandler {
+class Vst3GuiHost {
  public:
   Vst3GuiHost(Vst3Module& module, Vst3GuiHostOptions options = {});
   ~Vst3GuiHost();
@@ -43,6 +43,8 @@ class Vst3GuiHost final : public vst3::IPlugFrame,
   // As Linux hosts close it: the view is released without removed().
   void drop_editor();
   XParent* parent() { return parent_.get(); }
+  // The frame the host hands its views.
+  vst3::IPlugFrame* frame() { return &frame_; }
 
   // One host tick: the run loop's timers, the host's own X events and one
   // audio block.
@@ -53,43 +55,18 @@ class Vst3GuiHost final : public vst3::IPlugFrame,
   std::pair<uint32_t, uint32_t> editor_size() const;
 
   // What the plug-in asked of the host.
-  struct Edit {
-    char what;  // 'b'egin, 'p'erform, 'e'nd
-    vst3::ParamID id;
-  };
-  std::vector<Edit> edits;
-  std::vector<std::pair<uint32_t, uint32_t>> resize_requests;
-  int timers_registered = 0;
-  int timers_unregistered = 0;
-
-  // FUnknown, for the three host objects; the host outlives every view it
-  // hands them to, so the count is not used.
-  vst3::tresult queryInterface(const vst3::TUID interface_id, void** obj) override;
-  uint32_t addRef() override { return 2; }
-  uint32_t release() override { return 1; }
-
-  // IPlugFrame
-  vst3::tresult resizeView(vst3::IPlugView* view, vst3::ViewRect* new_size) override;
-
-  // IRunLoop
-  vst3::tresult registerEventHandler(vst3::IEventHandler*, vst3::FileDescriptor) override;
-  vst3::tresult unregisterEventHandler(vst3::IEventHandler*) override;
-  vst3::tresult registerTimer(vst3::ITimerHandler* handler, vst3::TimerInterval) override;
-  vst3::tresult unregisterTimer(vst3::ITimerHandler* handler) override;
-
-  // IComponentHandler
-  vst3::tresult beginEdit(vst3::ParamID id) override;
-  vst3::tresult performEdit(vst3::ParamID id, vst3::ParamValue) override;
-  vst3::tresult endEdit(vst3::ParamID id) override;
-  vst3::tresult restartComponent(int32_t) override { return vst3::kResultOk; }
+  const std::vector<RecordingComponentHandler::Call>& edits() const { return handler_.calls; }
+  std::vector<std::pair<uint32_t, uint32_t>> resize_requests() const;
+  int timers_registered() const { return static_cast<int>(frame_.run_loop.intervals.size()); }
+  int timers_unregistered() const { return frame_.run_loop.unregistered; }
 
  private:
-  Vst3GuiHostOptions options_;
+  FakeFrame frame_;
+  RecordingComponentHandler handler_;
   HostedVst3 plugin_;
   bool running_ = false;
   vst3::IPlugView* view_ = nullptr;
   std::unique_ptr<XParent> parent_;
-  std::vector<vst3::ITimerHandler*> timers_;
 };
 
 }  // namespace zumbak::testing

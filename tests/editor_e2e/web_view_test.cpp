@@ -23,11 +23,9 @@
 #include "editor_e2e/pump_until.h"
 #include "editor_e2e/x_parent.h"
 
-namespace zumbak {
+namespace zumbak::testing {
 namespace {
 
-using testing::pump_until;
-using testing::XParent;
 
 // Reports what the page sees of the scheme and of `ipc`, then its size and
 // whether it is hidden whenever they change. Module scripts are strict, so
@@ -100,20 +98,20 @@ std::unique_ptr<WebView> open(XParent& parent, Page& page, ViewBounds bounds, do
 }
 
 // The panel program and WebKit's processes still running below this one.
-std::vector<testing::ProcessInfo> editor_processes() {
-  const std::vector<testing::ProcessInfo> all = testing::descendants();
-  std::vector<testing::ProcessInfo> found = testing::named(all, "zumbak-panel");
-  for (const testing::ProcessInfo& p : testing::named(all, "WebKit")) found.push_back(p);
+std::vector<ProcessInfo> editor_processes() {
+  const std::vector<ProcessInfo> all = descendants();
+  std::vector<ProcessInfo> found = named(all, "zumbak-panel");
+  for (const ProcessInfo& p : named(all, "WebKit")) found.push_back(p);
   return found;
 }
 
 bool no_editor_processes_left() {
-  return pump_until([] { testing::reap_adopted(); }, [] { return editor_processes().empty(); },
+  return pump_until([] { reap_adopted(); }, [] { return editor_processes().empty(); },
                     std::chrono::seconds(5));
 }
 
 pid_t panel_program_pid() {
-  const auto found = testing::named(testing::descendants(), "zumbak-panel");
+  const auto found = named(descendants(), "zumbak-panel");
   return found.size() == 1 ? found[0].pid : 0;
 }
 
@@ -139,7 +137,7 @@ struct Session {
 
 class LinuxWebView : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { testing::adopt_orphans(); }
+  static void SetUpTestSuite() { adopt_orphans(); }
 };
 
 TEST_F(LinuxWebView, ServesThePageAndCarriesItsMessagesBothWays) {
@@ -152,7 +150,7 @@ TEST_F(LinuxWebView, ServesThePageAndCarriesItsMessagesBothWays) {
   EXPECT_EQ(s.page.paths[1], "/state");
   EXPECT_EQ(s.page.messages[0], R"(fetched|application/json|{"step":-1}|threw|threw|function)");
   // The page runs in the panel program; the host loaded none of it.
-  EXPECT_EQ(testing::mapped_toolkit_libraries(), "");
+  EXPECT_EQ(mapped_toolkit_libraries(), "");
 
   s.parent.resize(800, 450);
   s.view->resize({800, 450});
@@ -232,7 +230,7 @@ TEST_F(LinuxWebView, OpensAndClosesRepeatedlyAndSideBySide) {
   first.view.reset();
 
   // With no view left, the panel programs and WebKit's processes end too.
-  EXPECT_TRUE(no_editor_processes_left()) << testing::names(editor_processes());
+  EXPECT_TRUE(no_editor_processes_left()) << names(editor_processes());
 }
 
 // The panel program ends, or WebKit's web process under it: one call of the
@@ -253,8 +251,8 @@ TEST_F(LinuxWebView, ReportsAProgramThatEndsOnceAndOpensAgain) {
     Session s;
     ASSERT_TRUE(s.view);
     ASSERT_TRUE(s.wait_for_page());
-    const auto victims = testing::named(testing::descendants(), c.victim);
-    ASSERT_EQ(victims.size(), 1u) << testing::names(testing::descendants());
+    const auto victims = named(descendants(), c.victim);
+    ASSERT_EQ(victims.size(), 1u) << names(descendants());
     kill(victims[0].pid, SIGKILL);
     ASSERT_TRUE(s.wait_for([&] { return !s.page.failures.empty(); })) << s.page.said();
     for (int i = 0; i < 20; ++i) s.pump();
@@ -263,7 +261,7 @@ TEST_F(LinuxWebView, ReportsAProgramThatEndsOnceAndOpensAgain) {
     pollfd watched{s.view->pump_fd(), POLLIN, 0};
     EXPECT_EQ(poll(&watched, 1, 0), 0) << "the descriptor of a failed view stays readable";
     s.view.reset();
-    EXPECT_TRUE(no_editor_processes_left()) << testing::names(editor_processes());
+    EXPECT_TRUE(no_editor_processes_left()) << names(editor_processes());
 
     Session next;
     ASSERT_TRUE(next.view);
@@ -394,8 +392,8 @@ TEST(LinuxWebViewWithoutDisplay, ReportsTheMissingDisplayAtEveryOpening) {
     ASSERT_TRUE(std::holds_alternative<std::string>(result));
     EXPECT_EQ(std::get<std::string>(result), "no X11 display (DISPLAY is not set)");
   }
-  EXPECT_TRUE(testing::descendants().empty());
+  EXPECT_TRUE(descendants().empty());
 }
 
 }  // namespace
-}  // namespace zumbak
+}  // namespace zumbak::testing

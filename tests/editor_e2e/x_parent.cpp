@@ -1,4 +1,4 @@
-#include "x_parent.h"
+#include "editor_e2e/x_parent.h"
 
 #include <X11/Xutil.h>
 

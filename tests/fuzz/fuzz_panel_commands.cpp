@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "editor/editor_size.h"
-#include "editor/fakes.h"
 #include "editor/panel_commands.h"
+#include "support/editor_fakes.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <utility>
 
 #include "lib/params/parameter_set.h"
-#include "lib/set_fingerprint.h"
 #include "lib/state/state_document.h"
+#include "support/set_fingerprint.h"
 
 namespace {
 

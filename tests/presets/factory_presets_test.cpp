@@ -9,11 +9,11 @@
 #include <set>
 #include <string>
 
-#include "common/fresh_state_document.h"
 #include "lib/params/parameter_set.h"
 #include "lib/state/state_document.h"
+#include "support/fresh_state_document.h"
 
-namespace zumbak {
+namespace zumbak::testing {
 namespace {
 
 TEST(FactoryPresets, EachDocumentLoadsAndSavesAgainToTheSameBytes) {
@@ -40,7 +40,7 @@ TEST(FactoryPresets, InitIsANewInstanceAndTheRestArePlayableRhythms) {
   const auto presets = factory_presets();
   ASSERT_FALSE(presets.empty());
   EXPECT_EQ(presets.front().name, "Init");
-  EXPECT_EQ(presets.front().document, testing::kFreshStateDocument);
+  EXPECT_EQ(presets.front().document, kFreshStateDocument);
   EXPECT_GE(presets.size(), 25u);  // Init and at least 24 rhythms
 
   std::set<std::string> keys, names;
@@ -90,4 +90,4 @@ TEST(FactoryPresets, FoundByKeyOrByNameInAnyCase) {
 }
 
 }  // namespace
-}  // namespace zumbak
+}  // namespace zumbak::testing

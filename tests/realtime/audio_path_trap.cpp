@@ -15,7 +15,7 @@ void __libc_free(void* p);
 void* __libc_memalign(std::size_t alignment, std::size_t size);
 }
 
-namespace zumbak::test {
+namespace zumbak::testing {
 namespace {
 
 thread_local bool armed = false;
@@ -52,11 +52,11 @@ ArmedAudioPath::~ArmedAudioPath() { armed = false; }
 TrapCounts trap_counts() { return counts; }
 void clear_trap_counts() { counts = {}; }
 
-}  // namespace zumbak::test
+}  // namespace zumbak::testing
 
-using zumbak::test::aligned;
-using zumbak::test::note_allocation;
-using zumbak::test::note_free;
+using zumbak::testing::aligned;
+using zumbak::testing::note_allocation;
+using zumbak::testing::note_free;
 
 extern "C" {
 
@@ -92,8 +92,8 @@ int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
 }
 
 int pthread_mutex_lock(pthread_mutex_t* mutex) {
-  if (zumbak::test::armed) ++zumbak::test::counts.locks;
-  return zumbak::test::next_lock()(mutex);
+  if (zumbak::testing::armed) ++zumbak::testing::counts.locks;
+  return zumbak::testing::next_lock()(mutex);
 }
 
 }  // extern "C"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace zumbak::test {
+namespace zumbak::testing {
 
 struct TrapCounts {
   uint64_t allocations = 0;  // malloc, calloc, realloc, aligned allocators, new
@@ -28,4 +28,4 @@ class ArmedAudioPath {
 TrapCounts trap_counts();
 void clear_trap_counts();
 
-}  // namespace zumbak::test
+}  // namespace zumbak::testing

@@ -13,7 +13,7 @@
 #include "lib/params/parameter_table.h"
 #include "lib/plugin/plugin.h"
 
-namespace zumbak::test {
+namespace zumbak::testing {
 namespace {
 
 // A note queue over a fixed array, so that handing out events allocates
@@ -152,4 +152,4 @@ TEST(AudioPath, NeverAllocatesFreesOrLocks) {
 }
 
 }  // namespace
-}  // namespace zumbak::test
+}  // namespace zumbak::testing

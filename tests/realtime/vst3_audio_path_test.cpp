@@ -9,19 +9,13 @@
 #include <cmath>
 
 #include "audio_path_trap.h"
-#include "common/host_number.h"
-#include "vst3/hosted_vst3.h"
+#include "support/host_number.h"
+#include "support/vst3/hosted_vst3.h"
 
-namespace zumbak::test {
+namespace zumbak::testing {
 namespace {
 
 using namespace vst3;
-using testing::EventList;
-using testing::host_number_of;
-using testing::HostedVst3;
-using testing::ParameterChanges;
-using testing::StereoBlock;
-using testing::Vst3Module;
 
 TEST(Vst3AudioPath, NeverAllocatesFreesOrLocks) {
   Vst3Module module;
@@ -29,7 +23,7 @@ TEST(Vst3AudioPath, NeverAllocatesFreesOrLocks) {
   ASSERT_TRUE(host.bring_up(44100.0, 1024));
 
   // Everything the host hands over is built before the trap is armed.
-  std::array<EventList, 4> events;
+  std::array<Vst3EventList, 4> events;
   std::array<ParameterChanges, 4> changes;
   const int16_t notes[] = {36, 38, 42, 46, 49, 56, 75};
   for (int k = 0; k < 4; ++k) {
@@ -64,7 +58,7 @@ TEST(Vst3AudioPath, NeverAllocatesFreesOrLocks) {
     context.cycle_end_music = 8.0;
     beats = std::fmod(beats + frames * 128.0 / 60.0 / 44100.0, 8.0);
 
-    EventList* block_events = block % 3 == 0 ? &events[block % 4] : nullptr;
+    Vst3EventList* block_events = block % 3 == 0 ? &events[block % 4] : nullptr;
     ParameterChanges* block_changes = block % 5 == 0 ? &changes[block % 4] : nullptr;
     ProcessContext* block_context = block % 7 == 6 ? nullptr : &context;
 
@@ -80,4 +74,4 @@ TEST(Vst3AudioPath, NeverAllocatesFreesOrLocks) {
 }
 
 }  // namespace
-}  // namespace zumbak::test
+}  // namespace zumbak::testing

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace zumbak::render::testing {
+namespace zumbak::testing {
 
 class FolderFixture : public ::testing::Test {
  protected:
@@ -38,4 +38,4 @@ class FolderFixture : public ::testing::Test {
   std::filesystem::path dir_;
 };
 
-}  // namespace zumbak::render::testing
+}  // namespace zumbak::testing

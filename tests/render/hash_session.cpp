@@ -5,7 +5,7 @@
 
 #include "lib/plugin/span_note_queue.h"
 
-namespace zumbak::render::testing {
+namespace zumbak::testing {
 
 HashSession::HashSession(double sample_rate) : plugin_(std::make_unique<Plugin>()) {
   plugin_->initialise(sample_rate);
@@ -42,4 +42,4 @@ void HashSession::run(std::uint64_t frames, const std::vector<std::uint32_t>& bl
   result_.frames = position_;
 }
 
-}  // namespace zumbak::render::testing
+}  // namespace zumbak::testing

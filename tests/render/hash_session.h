@@ -15,7 +15,7 @@
 #include "lib/plugin/plugin.h"
 #include "lib/plugin/transport.h"
 
-namespace zumbak::render::testing {
+namespace zumbak::testing {
 
 // FNV-1a over the bytes of each sample's bit pattern, low byte first.
 class SampleHash {
@@ -74,4 +74,4 @@ class HashSession {
   HashResult result_;
 };
 
-}  // namespace zumbak::render::testing
+}  // namespace zumbak::testing

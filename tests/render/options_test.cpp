@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
-namespace zumbak::render {
+namespace zumbak::testing {
 namespace {
+
+using namespace render;
 
 Options parse(std::vector<std::string_view> args) { return parse_options(args); }
 
@@ -92,4 +94,4 @@ TEST(RenderOptions, BadCommandLinesSayWhatIsWrong) {
 }
 
 }  // namespace
-}  // namespace zumbak::render
+}  // namespace zumbak::testing

@@ -26,7 +26,7 @@
 
 #include "folder_fixture.h"
 
-namespace zumbak::render {
+namespace zumbak::testing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -70,7 +70,7 @@ class FifoReader {
   std::string bytes_;
 };
 
-class RenderOutputs : public testing::FolderFixture {
+class RenderOutputs : public FolderFixture {
  protected:
   void SetUp() override {
     FolderFixture::SetUp();
@@ -215,4 +215,4 @@ TEST_F(RenderOutputs, FoldersAndSocketsAreRefused) {
 }
 
 }  // namespace
-}  // namespace zumbak::render
+}  // namespace zumbak::testing

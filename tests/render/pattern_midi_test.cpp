@@ -22,8 +22,10 @@
 #include "render/midi_file.h"
 #include "render/pattern_hits.h"
 
-namespace zumbak::render {
+namespace zumbak::testing {
 namespace {
+
+using namespace render;
 
 // Rows of the pattern memory.
 constexpr std::size_t AC = 0, BD = 1, SD = 2, LT = 3, RS = 6, OH = 10, CH = 11;
@@ -239,4 +241,4 @@ TEST(PatternMidi, EachPresetsFilePlayedIntoTheNotesSoundsLikeTheSequencer) {
 }
 
 }  // namespace
-}  // namespace zumbak::render
+}  // namespace zumbak::testing

@@ -9,12 +9,14 @@
 
 #include "folder_fixture.h"
 
-namespace zumbak::render {
+namespace zumbak::testing {
 namespace {
+
+using namespace render;
 
 namespace fs = std::filesystem;
 
-class PendingFileTest : public testing::FolderFixture {
+class PendingFileTest : public FolderFixture {
  protected:
   std::size_t entries() const { return files().size(); }
 };
@@ -69,4 +71,4 @@ TEST_F(PendingFileTest, ATargetThatIsAFolderIsRefusedBeforeAnythingIsWritten) {
 }
 
 }  // namespace
-}  // namespace zumbak::render
+}  // namespace zumbak::testing

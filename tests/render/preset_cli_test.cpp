@@ -16,7 +16,7 @@
 #include "folder_fixture.h"
 #include "presets/factory_presets.h"
 
-namespace zumbak::render {
+namespace zumbak::testing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -26,7 +26,7 @@ struct Outcome {
   std::string out, err;
 };
 
-class PresetCli : public testing::FolderFixture {
+class PresetCli : public FolderFixture {
  protected:
   Outcome run(std::string args) const {
     for (std::size_t at; (at = args.find("DIR")) != std::string::npos;)
@@ -111,4 +111,4 @@ TEST_F(PresetCli, RefusalsExitWithTwoOneLineAndNoFile) {
 }
 
 }  // namespace
-}  // namespace zumbak::render
+}  // namespace zumbak::testing

@@ -14,18 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "folder_fixture.h"
 #include "lib/params/demo_pattern.h"
 #include "lib/params/parameter_set.h"
 #include "lib/state/state_document.h"
-#include "folder_fixture.h"
 #include "wav_reader.h"
 
-namespace zumbak::render {
+namespace zumbak::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::read_wav;
-using testing::WavFile;
 
 struct Outcome {
   int status = -1;
@@ -33,7 +31,7 @@ struct Outcome {
   std::string out;
 };
 
-class RenderCli : public testing::FolderFixture {
+class RenderCli : public FolderFixture {
  protected:
   // Runs the renderer with `args`; `before` is shell text put in front of
   // the command (a limit, a timeout).
@@ -341,4 +339,4 @@ TEST_F(RenderCli, HelpGoesToStandardOutput) {
 }
 
 }  // namespace
-}  // namespace zumbak::render
+}  // namespace zumbak::testing

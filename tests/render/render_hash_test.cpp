@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "hash_session.h"
-#include "lib/params/demo_pattern.h"
 #include "lib/engine/voice_routing.h"
+#include "lib/params/demo_pattern.h"
 
-namespace zumbak::render::testing {
+namespace zumbak::testing {
 namespace {
 
 struct Hit {
@@ -293,4 +293,4 @@ INSTANTIATE_TEST_SUITE_P(Scenes, StoredRender, ::testing::ValuesIn(kScenes),
                          [](const ::testing::TestParamInfo<Scene>& param) { return std::string(param.param.name); });
 
 }  // namespace
-}  // namespace zumbak::render::testing
+}  // namespace zumbak::testing

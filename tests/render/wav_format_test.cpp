@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
-namespace zumbak::render {
+namespace zumbak::testing {
 namespace {
+
+using namespace render;
 
 std::uint32_t u32_at(const std::vector<std::uint8_t>& b, std::size_t at) {
   return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
@@ -181,4 +183,4 @@ TEST(WavSamples, ABlockPacksTheSameBytesAsItsSamplesOneByOne) {
 }
 
 }  // namespace
-}  // namespace zumbak::render
+}  // namespace zumbak::testing

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace zumbak::render::testing {
+namespace zumbak::testing {
 
 struct WavFile {
   std::uint16_t format_tag = 0;
@@ -72,4 +72,4 @@ inline std::optional<WavFile> read_wav(const std::string& path) {
   return wav;
 }
 
-}  // namespace zumbak::render::testing
+}  // namespace zumbak::testing

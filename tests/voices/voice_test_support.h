@@ -7,7 +7,7 @@
 
 #include "voices/families/drum_voice.h"
 
-namespace zumbak::test {
+namespace zumbak::testing {
 
 inline constexpr VoiceKnobs kMiddleKnobs{1.0f, 0.5f, 0.5f, 0.5f, 0.5f};
 
@@ -37,4 +37,4 @@ inline bool same_record(const DrumVoice& a, const DrumVoice& b) {
 
 inline bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 0; }
 
-}  // namespace zumbak::test
+}  // namespace zumbak::testing

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "hosted_vst3.h"
-#include "vst3_module.h"
+#include "support/vst3/hosted_vst3.h"
+#include "support/vst3/vst3_module.h"
 
 namespace zumbak::testing {
 namespace {

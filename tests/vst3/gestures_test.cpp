@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "common/host_number.h"
-#include "host_object.h"
 #include "lib/params/parameter_set.h"
+#include "support/host_number.h"
+#include "support/vst3/component_handler.h"
 #include "vst3/editor/editor_gestures.h"
 
 namespace zumbak::testing {
@@ -18,31 +18,9 @@ namespace {
 
 using namespace vst3;
 
-class RecordingHandler final : public HostObject<IComponentHandler> {
- public:
-  tresult beginEdit(ParamID id) override { return note("begin", id, -1.0); }
-  tresult performEdit(ParamID id, ParamValue v) override { return note("perform", id, v); }
-  tresult endEdit(ParamID id) override { return note("end", id, -1.0); }
-  tresult restartComponent(int32_t) override { return kResultOk; }
-
-  struct Call {
-    std::string what;
-    ParamID id;
-    ParamValue value;
-    bool operator==(const Call&) const = default;
-  };
-  std::vector<Call> calls;
-
- private:
-  tresult note(const char* what, ParamID id, ParamValue v) {
-    calls.push_back({what, id, v});
-    return kResultOk;
-  }
-};
-
 TEST(Vst3Gestures, GoThroughTheComponentHandlerAndChangeTheParameterSet) {
   auto params = std::make_shared<ParameterSet>();
-  RecordingHandler handler;
+  RecordingComponentHandler handler;
   {
     EditorGestures gestures(params);
     const std::size_t master = *params->find_id("master");
@@ -62,7 +40,7 @@ TEST(Vst3Gestures, GoThroughTheComponentHandlerAndChangeTheParameterSet) {
     EXPECT_FALSE(gestures.request_resize(1200, 675));
 
     const ParamID m = host_number_of("master"), s = host_number_of("select");
-    const std::vector<RecordingHandler::Call> expected = {
+    const std::vector<RecordingComponentHandler::Call> expected = {
         {"begin", m, -1.0},
         {"perform", m, params->normalised(master)},
         {"end", m, -1.0},

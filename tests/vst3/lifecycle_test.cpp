@@ -6,28 +6,21 @@
 
 #include <cmath>
 
-#include "common/sample_rate_cases.h"
-#include "hosted_vst3.h"
 #include "lib/base/identity.h"
-#include "vst3_module.h"
+#include "support/sample_rate_cases.h"
+#include "support/vst3/component_handler.h"
+#include "support/vst3/hosted_vst3.h"
+#include "support/vst3/vst3_module.h"
 
 namespace zumbak::testing {
 namespace {
 
 using namespace vst3;
 
-class RecordingHandler final : public HostObject<IComponentHandler> {
- public:
-  tresult beginEdit(ParamID) override { return kResultOk; }
-  tresult performEdit(ParamID, ParamValue) override { return kResultOk; }
-  tresult endEdit(ParamID) override { return kResultOk; }
-  tresult restartComponent(int32_t) override { return kResultOk; }
-};
-
 TEST(Vst3Lifecycle, TheLastReleaseFreesTheInstanceAndGivesBackTheHostsObjects) {
   Vst3Module module;
   ASSERT_NE(module.factory(), nullptr);
-  RecordingHandler handler;
+  RecordingComponentHandler handler;
   void* obj = nullptr;
   ASSERT_EQ(
       module.factory()->createInstance(identity::kVst3ClassId.data(), IComponent::iid.data(), &obj),

@@ -7,10 +7,10 @@
 #include <cmath>
 #include <string>
 
-#include "common/host_number.h"
-#include "hosted_vst3.h"
+#include "support/host_number.h"
+#include "support/vst3/hosted_vst3.h"
+#include "support/vst3/vst3_module.h"
 #include "vst3/text16.h"
-#include "vst3_module.h"
 
 namespace zumbak::testing {
 namespace {

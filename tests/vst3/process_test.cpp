@@ -12,15 +12,15 @@
 #include <utility>
 #include <vector>
 
-#include "common/host_number.h"
-#include "common/host_pattern_document.h"
-#include "common/refused_outputs.h"
-#include "engine/queue_fixture.h"
-#include "hosted_vst3.h"
 #include "lib/params/parameter_set.h"
 #include "lib/plugin/plugin.h"
 #include "lib/state/state_document.h"
-#include "vst3_module.h"
+#include "support/host_number.h"
+#include "support/host_pattern_document.h"
+#include "support/queue_fixture.h"
+#include "support/refused_outputs.h"
+#include "support/vst3/hosted_vst3.h"
+#include "support/vst3/vst3_module.h"
 
 namespace zumbak::testing {
 namespace {
@@ -139,8 +139,6 @@ Transport core_transport(const HostClock& c) {
   return t;
 }
 
-using test::VectorQueue;
-
 // The core, driven directly with what a block means.
 class CoreRig {
  public:
@@ -174,7 +172,7 @@ class CoreRig {
 };
 
 tresult process_vst3(HostedVst3& host, StereoBlock& out, const Block& b, double rate) {
-  EventList events;
+  Vst3EventList events;
   for (const Note& n : b.notes) {
     events.note_on(n.offset, n.pitch, n.velocity);
     events.note_off(n.offset + 1, n.pitch);
@@ -265,7 +263,7 @@ TEST_F(Vst3BadInput, ParameterQueuesApplyOnlyAFiniteLastPoint) {
 
 TEST_F(Vst3BadInput, NotesOutsideTheBlockPlayAtItsEdges) {
   ASSERT_EQ(host.load(kHostPatternDocument), kResultOk);
-  EventList events;
+  Vst3EventList events;
   events.note_on(5000, 36, 1.0f);  // past the block: its last sample
   events.note_on(-20, 38, 0.9f);   // before it: its first sample
   events.note_on(3, 200, 1.0f);    // no such note

@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "common/fresh_state_document.h"
-#include "common/host_number.h"
-#include "hosted_vst3.h"
-#include "vst3_module.h"
+#include "support/fresh_state_document.h"
+#include "support/host_number.h"
+#include "support/vst3/hosted_vst3.h"
+#include "support/vst3/vst3_module.h"
 
 namespace zumbak::testing {
 namespace {

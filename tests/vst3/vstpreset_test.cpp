@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "hosted_vst3.h"
 #include "lib/base/identity.h"
 #include "lib/plugin/plugin.h"
 #include "lib/state/state_document.h"
 #include "presets/factory_presets.h"
-#include "vst3_module.h"
+#include "support/vst3/hosted_vst3.h"
+#include "support/vst3/vst3_module.h"
 #include "vstpreset/vstpreset_file.h"
 
 namespace zumbak::testing {

@@ -18,8 +18,10 @@
 #include <string>
 #include <vector>
 
-namespace zumbak::linux_view {
+namespace zumbak::testing {
 namespace {
+
+using namespace linux_view;
 
 namespace pp = panel_protocol;
 
@@ -273,4 +275,4 @@ TEST(PanelConnection, TakesABoundedAmountPerPump) {
 }
 
 }  // namespace
-}  // namespace zumbak::linux_view
+}  // namespace zumbak::testing

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
-namespace zumbak::panel_protocol {
+namespace zumbak::testing {
 namespace {
+
+using namespace panel_protocol;
 
 std::vector<Decoded> read_all(FrameReader& reader, std::string_view bytes, std::size_t cut) {
   std::vector<Decoded> decoded;
@@ -157,4 +159,4 @@ TEST(PanelProtocol, ScalesTravelInThousandthsAndNonsenseMeansThePlatformsOwn) {
 }
 
 }  // namespace
-}  // namespace zumbak::panel_protocol
+}  // namespace zumbak::testing

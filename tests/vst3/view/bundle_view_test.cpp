@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/stderr_capture.h"
-#include "fake_frame.h"
-#include "hosted_vst3.h"
-#include "vst3_module.h"
+#include "support/stderr_capture.h"
+#include "support/vst3/fake_frame.h"
+#include "support/vst3/hosted_vst3.h"
+#include "support/vst3/vst3_module.h"
 
 namespace zumbak::testing {
 namespace {

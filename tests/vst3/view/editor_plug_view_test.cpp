@@ -16,8 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "editor/fakes.h"
-#include "fake_frame.h"
+#include "support/editor_fakes.h"
+#include "support/vst3/component_handler.h"
+#include "support/vst3/fake_frame.h"
 #include "view_platform.h"
 #include "vst3/editor/editor_gestures.h"
 
@@ -41,33 +42,6 @@ class Owner final : public Counted<FUnknown> {
   tresult queryInterface(const TUID, void** obj) override {
     *obj = nullptr;
     return kNoInterface;
-  }
-};
-
-class RecordingHandler final : public Counted<IComponentHandler> {
- public:
-  tresult queryInterface(const TUID, void** obj) override {
-    *obj = nullptr;
-    return kNoInterface;
-  }
-  tresult beginEdit(ParamID id) override { return note("begin", id); }
-  tresult performEdit(ParamID id, ParamValue v) override { return note("perform", id, v); }
-  tresult endEdit(ParamID id) override { return note("end", id); }
-  tresult restartComponent(int32_t) override { return kResultOk; }
-
-  std::vector<std::string> calls;
-
- private:
-  tresult note(const char* what, ParamID id, ParamValue v = -1) {
-    std::string call = what;
-    call += ' ';
-    call += std::to_string(id);
-    if (v >= 0) {
-      call += ' ';
-      call += std::to_string(v);
-    }
-    calls.push_back(call);
-    return kResultOk;
   }
 };
 
@@ -115,7 +89,7 @@ class EditorPlugViewTest : public ::testing::Test {
   std::shared_ptr<ViewEvents> events = std::make_shared<ViewEvents>();
   RecordedLog log;
   Owner owner;
-  RecordingHandler handler;
+  RecordingComponentHandler handler;
   EditorGestures gestures{params};
   FakeFrame frame;
   IPlugView* view = make_view();
@@ -510,11 +484,11 @@ TEST_F(EditorPlugViewTest, PanelGesturesReachTheComponentHandler) {
     post_from_page(text);
   }
   const std::size_t master = *params->find_id("master");
-  const std::string id = std::to_string(host_number("master"));
-  const std::vector<std::string> expected = {
-      "begin " + id,
-      "perform " + id + " " + std::to_string(params->normalised(master)),
-      "end " + id,
+  const ParamID id = host_number("master");
+  const std::vector<RecordingComponentHandler::Call> expected = {
+      {"begin", id, -1.0},
+      {"perform", id, params->normalised(master)},
+      {"end", id, -1.0},
   };
   EXPECT_EQ(handler.calls, expected);
   EXPECT_NEAR(params->normalised(master), 0.25, 1e-6);

@@ -7,11 +7,14 @@
 
 #include "editor/web_view.h"
 
-namespace zumbak {
+namespace zumbak::testing {
 
-namespace testing {
 std::string view_obstacle;
-}
+
+}  // namespace zumbak::testing
+
+// The two calls the editor's core makes of its platform.
+namespace zumbak {
 
 WebViewResult create_child_view(ParentWindow, WebViewSettings) {
   return std::string("the view tests make their views through a factory of their own");
