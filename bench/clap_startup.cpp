@@ -3,7 +3,7 @@
 // activate it at 48 kHz. Everything from dlopen to activated happens inside
 // start_up(), so that a profiler can count that alone:
 //
-//   valgrind --tool=callgrind --toggle-collect=start_up build/release/bench/zumbak_clap_startup
+//   valgrind --tool=callgrind --toggle-collect='*start_up*' build/release/bench/zumbak_clap_startup
 //
 // and read "Collected" (instructions); or run it under `perf stat -e
 // instructions` for the whole process. The optional argument is the module's
