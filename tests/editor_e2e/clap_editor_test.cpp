@@ -79,6 +79,9 @@ TEST(ClapEditor, SurvivesThePanelProgramsEndAndOpensAgain) {
   const std::string errors = stderr_of([&] {
     kill(panels[0].pid, SIGKILL);
     EXPECT_TRUE(pump_until(tick, [] { return named(descendants(), "zumbak-panel").empty(); }));
+    // The program's main thread is gone, but on a busy machine its other
+    // threads can hold the socket open a while longer: wait for the line.
+    EXPECT_TRUE(pump_until(tick, [] { return lseek(2, 0, SEEK_CUR) > 0; }));
     int more = 20;
     pump_until(tick, [&] { return --more == 0; });
   });
