@@ -24,7 +24,8 @@ Scene worst_scene() {
   s.run = true;
   s.tempo = 1.0;  // 300 BPM
   for (const auto& nv : routing::kNoteTable) {
-    const bool alternate = nv.voice == 5 || nv.voice == 6 || nv.voice == 7 || nv.voice == 9 || nv.voice == 11;
+    const bool alternate =
+        nv.voice == 5 || nv.voice == 6 || nv.voice == 7 || nv.voice == 9 || nv.voice == 11;
     if (alternate) s.step_notes.push_back(nv.note);
   }
   return s;
@@ -51,17 +52,20 @@ Rig::Rig(const Scene& scene)
   params.set_plain(param_index("run"), scene.run ? 1.0 : 0.0);
   plugin_->initialise(scene.sample_rate);
   plugin_->reset();
-  events_.reserve(scene.step_notes.size() * (scene.block / static_cast<std::size_t>(step_samples_) + 2));
+  events_.reserve(scene.step_notes.size() *
+                  (scene.block / static_cast<std::size_t>(step_samples_) + 2));
 }
 
 void Rig::process_block() {
   const uint32_t n = scene_.block;
   events_.clear();
   while (!scene_.step_notes.empty()) {
-    const auto at = static_cast<uint64_t>(std::llround(static_cast<double>(next_step_) * step_samples_));
+    const auto at =
+        static_cast<uint64_t>(std::llround(static_cast<double>(next_step_) * step_samples_));
     if (at >= position_ + n) break;
     for (uint8_t note : scene_.step_notes) {
-      events_.push_back({NoteEvent::Kind::NoteOn, static_cast<uint32_t>(at - position_), note, 1.0f});
+      events_.push_back(
+          {NoteEvent::Kind::NoteOn, static_cast<uint32_t>(at - position_), note, 1.0f});
     }
     ++next_step_;
   }

@@ -13,10 +13,10 @@
 namespace zumbak::bench {
 
 struct Scene {
-  PatternMemory::Masks pattern{};  // what the sequencer plays
-  bool run = false;                // the internal clock
-  double tempo = kTempoDefault;    // tempo knob position, 0..1
-  std::vector<uint8_t> step_notes; // notes played at every step time
+  PatternMemory::Masks pattern{};   // what the sequencer plays
+  bool run = false;                 // the internal clock
+  double tempo = kTempoDefault;     // tempo knob position, 0..1
+  std::vector<uint8_t> step_notes;  // notes played at every step time
   double sample_rate = 48000.0;
   uint32_t block = 512;
 };
@@ -46,8 +46,8 @@ class Rig {
   std::unique_ptr<Plugin> plugin_;
   std::vector<float> left_, right_;
   std::vector<NoteEvent> events_;
-  double step_samples_;   // samples per sixteenth note
-  uint64_t position_ = 0; // frames rendered so far
+  double step_samples_;    // samples per sixteenth note
+  uint64_t position_ = 0;  // frames rendered so far
   uint64_t next_step_ = 0;
 };
 

@@ -28,6 +28,8 @@ constexpr clap::PluginDescriptor kDescriptor = {
 
 }  // namespace
 
-const clap::PluginDescriptor& clap_descriptor() { return kDescriptor; }
+const clap::PluginDescriptor& clap_descriptor() {
+  return kDescriptor;
+}
 
 }  // namespace zumbak

@@ -4,10 +4,11 @@
 // before unloading. The factories (plug-ins, and the preset discovery that
 // lists the factory presets) are handed out only between init and deinit.
 
+#include "clap/abi/entry.h"
+
 #include <atomic>
 #include <cstring>
 
-#include "clap/abi/entry.h"
 #include "clap/factory.h"
 #include "clap/module_path.h"
 #include "clap/preset_discovery.h"

@@ -10,7 +10,9 @@ namespace zumbak {
 
 namespace {
 
-uint32_t plugin_count(const clap::PluginFactory*) { return 1; }
+uint32_t plugin_count(const clap::PluginFactory*) {
+  return 1;
+}
 
 const clap::PluginDescriptor* plugin_descriptor(const clap::PluginFactory*, uint32_t index) {
   return index == 0 ? &clap_descriptor() : nullptr;

@@ -9,7 +9,9 @@
 
 namespace zumbak {
 
-constexpr double clap_max_value(const ParamInfo& p) { return max_plain(p); }
+constexpr double clap_max_value(const ParamInfo& p) {
+  return max_plain(p);
+}
 
 inline double normalised_from_clap(const ParamInfo& p, double value) {
   return value / clap_max_value(p);

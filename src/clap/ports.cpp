@@ -36,7 +36,9 @@ bool audio_port_get(const clap::Plugin* plugin, uint32_t index, bool is_input,
   return true;
 }
 
-uint32_t config_count(const clap::Plugin* plugin) { return main_thread_call(plugin) ? 1 : 0; }
+uint32_t config_count(const clap::Plugin* plugin) {
+  return main_thread_call(plugin) ? 1 : 0;
+}
 
 bool config_get(const clap::Plugin* plugin, uint32_t index, clap::AudioPortsConfig* config) {
   if (!main_thread_call(plugin) || index != 0 || config == nullptr) return false;

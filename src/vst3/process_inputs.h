@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "lib/plugin/note_queue.h"
 #include "lib/params/parameter_set.h"
+#include "lib/plugin/note_queue.h"
 #include "lib/plugin/transport.h"
 #include "vst3/abi/processor.h"
 

@@ -13,7 +13,9 @@
 namespace zumbak::testing {
 namespace {
 
-std::string text(const char* s) { return s == nullptr ? "<null>" : s; }
+std::string text(const char* s) {
+  return s == nullptr ? "<null>" : s;
+}
 
 TEST(ClapEntry, ExportsVersionAndFactoryOnlyBetweenInitAndDeinit) {
   ClapModule module;

@@ -83,7 +83,7 @@ TEST_F(ClapLifecycle, CallsOutOfOrderAreRefused) {
   plugin.deactivate();
 
   ASSERT_TRUE(plugin.activate(44100.0));
-  EXPECT_FALSE(plugin.activate(48000.0));  // already active
+  EXPECT_FALSE(plugin.activate(48000.0));                         // already active
   EXPECT_EQ(process_on(ThreadRole::Audio), clap::kProcessError);  // not processing
 
   ASSERT_TRUE(plugin.start_processing());

@@ -133,9 +133,9 @@ TEST_F(ClapParams, FreshTexts) {
     const char* id;
     const char* text;
   } cases[] = {
-      {"tempo", "120 BPM"},  {"ac_level", "0.500"}, {"master", "0.800"},   {"bd_level", "0.800"},
+      {"tempo", "120 BPM"},  {"ac_level", "0.500"}, {"master", "0.800"},    {"bd_level", "0.800"},
       {"ch_level", "0.800"}, {"bd_tone", "0.500"},  {"sd_snappy", "0.500"}, {"lt_tuning", "0.500"},
-      {"variation", "A"},    {"run", "Off"},        {"lt_alt", "Off"},     {"select", "BD"},
+      {"variation", "A"},    {"run", "Off"},        {"lt_alt", "Off"},      {"select", "BD"},
   };
   for (const auto& c : cases) {
     host.role = ThreadRole::Main;
@@ -149,10 +149,18 @@ TEST_F(ClapParams, ValueToTextInTheHostsUnits) {
     double value;
     const char* text;
   } cases[] = {
-      {"master", 2.0 / 3.0, "0.667"}, {"master", 1.5, "1.000"},  {"master", -0.2, "0.000"},
-      {"tempo", 0.0, "30 BPM"},       {"tempo", 1.0, "300 BPM"}, {"tempo", 0.5, "95 BPM"},
-      {"select", 0, "AC"},            {"select", 6, "RS"},       {"select", 11, "CH"},
-      {"variation", 1, "AB"},         {"variation", 2, "B"},     {"run", 1, "On"},
+      {"master", 2.0 / 3.0, "0.667"},
+      {"master", 1.5, "1.000"},
+      {"master", -0.2, "0.000"},
+      {"tempo", 0.0, "30 BPM"},
+      {"tempo", 1.0, "300 BPM"},
+      {"tempo", 0.5, "95 BPM"},
+      {"select", 0, "AC"},
+      {"select", 6, "RS"},
+      {"select", 11, "CH"},
+      {"variation", 1, "AB"},
+      {"variation", 2, "B"},
+      {"run", 1, "On"},
       {"cp_alt", 0, "Off"},
   };
   for (const auto& c : cases) {
@@ -215,10 +223,11 @@ TEST_F(ClapParams, FlushAppliesValuesInTheHostsUnits) {
     double sent;
     double stored;
   } cases[] = {
-      {"master", 0.25, 0.25f},    {"master", 2.0 / 3.0, 0.667f}, {"master", 1.5, 1.0},
-      {"master", -0.2, 0.0},      {"select", 6, 6},              {"select", 11, 11},
-      {"variation", 2, 2},        {"run", 1, 1},                 {"run", 0.5, 0},
-      {"lt_alt", 1, 1},
+      {"master", 0.25, 0.25f}, {"master", 2.0 / 3.0, 0.667f},
+      {"master", 1.5, 1.0},    {"master", -0.2, 0.0},
+      {"select", 6, 6},        {"select", 11, 11},
+      {"variation", 2, 2},     {"run", 1, 1},
+      {"run", 0.5, 0},         {"lt_alt", 1, 1},
   };
   for (const auto& c : cases) {
     flush_value(c.id, c.sent);
@@ -230,7 +239,7 @@ TEST_F(ClapParams, FlushPassesOverEverythingButParameterValues) {
   EventList events;
   events.param_value(0, host_number_of("unknown"), 0.3);
   events.note_on(0, 36, 1.0);
-  events.midi(0, 0xb0, 7, 10);  // a volume control change
+  events.midi(0, 0xb0, 7, 10);                          // a volume control change
   events.param_mod(0, host_number_of("master"), -0.5);  // modulation is not the value
   host.role = ThreadRole::Main;
   params().flush(p(), events.input(), nullptr);

@@ -13,7 +13,6 @@
 namespace zumbak::testing {
 namespace {
 
-
 struct RecordedLog final : LogSink {
   struct Line {
     LogLevel level;

@@ -33,7 +33,6 @@
 namespace zumbak::testing {
 namespace {
 
-
 TEST(ClapEditor, ShowsThePanelAndCarriesEditsToThePluginAndTheHost) {
   ClapModule module;
   ASSERT_TRUE(module.loaded());

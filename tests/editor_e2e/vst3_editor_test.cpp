@@ -22,7 +22,6 @@
 namespace zumbak::testing {
 namespace {
 
-
 TEST(Vst3Editor, ShowsThePanelAndCarriesEditsToThePluginAndTheHost) {
   Vst3Module module;
   Vst3GuiHost host(module);

@@ -26,7 +26,6 @@
 namespace zumbak::testing {
 namespace {
 
-
 // Reports what the page sees of the scheme and of `ipc`, then its size and
 // whether it is hidden whenever they change. Module scripts are strict, so
 // writing to a read-only global throws.

@@ -46,11 +46,19 @@ void* aligned(std::size_t alignment, std::size_t size) {
 
 }  // namespace
 
-ArmedAudioPath::ArmedAudioPath() { armed = true; }
-ArmedAudioPath::~ArmedAudioPath() { armed = false; }
+ArmedAudioPath::ArmedAudioPath() {
+  armed = true;
+}
+ArmedAudioPath::~ArmedAudioPath() {
+  armed = false;
+}
 
-TrapCounts trap_counts() { return counts; }
-void clear_trap_counts() { counts = {}; }
+TrapCounts trap_counts() {
+  return counts;
+}
+void clear_trap_counts() {
+  counts = {};
+}
 
 }  // namespace zumbak::testing
 
@@ -80,9 +88,13 @@ void free(void* p) {
   __libc_free(p);
 }
 
-void* memalign(std::size_t alignment, std::size_t size) { return aligned(alignment, size); }
+void* memalign(std::size_t alignment, std::size_t size) {
+  return aligned(alignment, size);
+}
 
-void* aligned_alloc(std::size_t alignment, std::size_t size) { return aligned(alignment, size); }
+void* aligned_alloc(std::size_t alignment, std::size_t size) {
+  return aligned(alignment, size);
+}
 
 int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
   void* p = aligned(alignment, size);
@@ -103,15 +115,23 @@ void* operator new(std::size_t size) {
   if (p == nullptr) throw std::bad_alloc();
   return p;
 }
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return malloc(size == 0 ? 1 : size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return malloc(size == 0 ? 1 : size); }
+void* operator new[](std::size_t size) {
+  return operator new(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return malloc(size == 0 ? 1 : size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return malloc(size == 0 ? 1 : size);
+}
 void* operator new(std::size_t size, std::align_val_t a) {
   void* p = aligned(static_cast<std::size_t>(a), size == 0 ? 1 : size);
   if (p == nullptr) throw std::bad_alloc();
   return p;
 }
-void* operator new[](std::size_t size, std::align_val_t a) { return operator new(size, a); }
+void* operator new[](std::size_t size, std::align_val_t a) {
+  return operator new(size, a);
+}
 void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
   return aligned(static_cast<std::size_t>(a), size == 0 ? 1 : size);
 }
@@ -119,15 +139,39 @@ void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&
   return aligned(static_cast<std::size_t>(a), size == 0 ? 1 : size);
 }
 
-void operator delete(void* p) noexcept { free(p); }
-void operator delete[](void* p) noexcept { free(p); }
-void operator delete(void* p, std::size_t) noexcept { free(p); }
-void operator delete[](void* p, std::size_t) noexcept { free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { free(p); }
+void operator delete(void* p) noexcept {
+  free(p);
+}
+void operator delete[](void* p) noexcept {
+  free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+  free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+  free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+  free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+  free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+  free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+  free(p);
+}
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+  free(p);
+}
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+  free(p);
+}

@@ -22,7 +22,8 @@ class FixedQueue final : public NoteQueue {
  public:
   void clear() { size_ = read_ = 0; }
   void note_on(uint32_t offset, uint8_t note, float velocity) {
-    if (size_ < events_.size()) events_[size_++] = {NoteEvent::Kind::NoteOn, offset, note, velocity};
+    if (size_ < events_.size())
+      events_[size_++] = {NoteEvent::Kind::NoteOn, offset, note, velocity};
   }
   void other(uint32_t offset) {
     if (size_ < events_.size()) events_[size_++] = {NoteEvent::Kind::Other, offset, 60, 0.0f};
@@ -82,7 +83,8 @@ TEST(AudioPath, NeverAllocatesFreesOrLocks) {
   for (unsigned p = 0; p < 2; ++p) {
     for (unsigned row = 0; row < 12; ++row) {
       for (unsigned step = 0; step < 16; ++step) {
-        if ((step + row + p) % 3 != 0 || row == 11 || row == 10) params.pattern().toggle(p, row, step);
+        if ((step + row + p) % 3 != 0 || row == 11 || row == 10)
+          params.pattern().toggle(p, row, step);
       }
     }
   }

@@ -20,7 +20,8 @@ void HashSession::run(std::uint64_t frames, const std::vector<std::uint32_t>& bl
     BlockInput in;
     in.index = blocks_done_;
     in.position = position_;
-    in.frames = static_cast<std::uint32_t>(std::min<std::uint64_t>(blocks[turn % blocks.size()], end - position_));
+    in.frames = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(blocks[turn % blocks.size()], end - position_));
     if (each_block) each_block(in, *this);
 
     left.assign(in.frames, 0.0f);
@@ -31,8 +32,10 @@ void HashSession::run(std::uint64_t frames, const std::vector<std::uint32_t>& bl
 
     for (std::uint32_t i = 0; i < in.frames; ++i) {
       hash_.add(left[i]);
-      result_.channels_equal = result_.channels_equal && std::memcmp(&left[i], &right[i], sizeof(float)) == 0;
-      result_.finite_and_in_range = result_.finite_and_in_range && std::isfinite(left[i]) && std::fabs(left[i]) <= 1.0f;
+      result_.channels_equal =
+          result_.channels_equal && std::memcmp(&left[i], &right[i], sizeof(float)) == 0;
+      result_.finite_and_in_range =
+          result_.finite_and_in_range && std::isfinite(left[i]) && std::fabs(left[i]) <= 1.0f;
       result_.peak = std::max(result_.peak, std::fabs(left[i]));
     }
     position_ += in.frames;

@@ -10,7 +10,9 @@ namespace {
 
 using namespace render;
 
-Options parse(std::vector<std::string_view> args) { return parse_options(args); }
+Options parse(std::vector<std::string_view> args) {
+  return parse_options(args);
+}
 
 TEST(RenderOptions, DefaultsNeedOnlyTheOutput) {
   const Options o = parse({"out.wav"});
@@ -24,9 +26,10 @@ TEST(RenderOptions, DefaultsNeedOnlyTheOutput) {
 }
 
 TEST(RenderOptions, EveryOptionInBothSpellings) {
-  const Options a = parse({"--state", "s.json", "--bars", "8", "--rate", "96000", "--block", "32", "--format",
-                           "f32", "x.wav"});
-  const Options b = parse({"x.wav", "--state=s.json", "--bars=8", "--rate=96000", "--block=32", "--format=f32"});
+  const Options a = parse({"--state", "s.json", "--bars", "8", "--rate", "96000", "--block", "32",
+                           "--format", "f32", "x.wav"});
+  const Options b =
+      parse({"x.wav", "--state=s.json", "--bars=8", "--rate=96000", "--block=32", "--format=f32"});
   for (const Options& o : {a, b}) {
     EXPECT_EQ(o.state_path, "s.json");
     EXPECT_EQ(o.bars, 8);
@@ -63,7 +66,8 @@ TEST(RenderOptions, BadCommandLinesSayWhatIsWrong) {
       {{"-q", "x.wav"}, "unknown option '-q'"},
       {{"x.wav", "y.wav"}, "only one output file"},
       {{"x.wav", "--rate"}, "--rate needs a value"},
-      {{"--rate", "44.1", "x.wav"}, "--rate needs a sample rate in Hz from 8000 to 384000, not '44.1'"},
+      {{"--rate", "44.1", "x.wav"},
+       "--rate needs a sample rate in Hz from 8000 to 384000, not '44.1'"},
       {{"--rate", "7999", "x.wav"}, "--rate needs"},
       {{"--rate", "384001", "x.wav"}, "--rate needs"},
       {{"--rate", "", "x.wav"}, "--rate needs"},

@@ -35,7 +35,7 @@ TEST_F(PendingFileTest, TheFileAppearsWholeOnlyAtCommit) {
   EXPECT_EQ(entries(), 1u);
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
 }

@@ -55,14 +55,14 @@ class RenderCli : public FolderFixture {
   }
 
   // A saved state of default settings playing the given pattern A.
-  std::string state_with_pattern(const std::string& name, const std::array<std::uint16_t, 12>& rows) const {
+  std::string state_with_pattern(const std::string& name,
+                                 const std::array<std::uint16_t, 12>& rows) const {
     ParameterSet params;
     PatternMemory::Masks masks{};
     std::copy(rows.begin(), rows.end(), masks.begin());
     params.pattern().store(masks);
     return write(name, write_state(params));
   }
-
 };
 
 std::vector<float> left_channel(const WavFile& wav) {
@@ -111,8 +111,8 @@ TEST_F(RenderCli, EveryLitStepOfTheDemoStartsAtItsStepTime) {
 
   // The same demo through a saved state renders the same samples.
   const auto masks = demo_pattern_masks();
-  const Outcome same = run("--bars 2 --format f32 --state '" + state_with_pattern("demo.json", masks) + "' '" +
-                       path("same.wav") + "'");
+  const Outcome same = run("--bars 2 --format f32 --state '" +
+                           state_with_pattern("demo.json", masks) + "' '" + path("same.wav") + "'");
   ASSERT_EQ(same.status, 0) << same.err;
   EXPECT_TRUE(left_channel(*read_wav(path("same.wav"))) == demo);
 
@@ -131,8 +131,8 @@ TEST_F(RenderCli, EveryLitStepOfTheDemoStartsAtItsStepTime) {
     if (!lit) continue;
     ++lit_steps;
     const std::string wav = path("without.wav");
-    const Outcome r = run("--bars 1 --format f32 --state '" + state_with_pattern("without.json", without) + "' '" +
-                      wav + "'");
+    const Outcome r = run("--bars 1 --format f32 --state '" +
+                          state_with_pattern("without.json", without) + "' '" + wav + "'");
     ASSERT_EQ(r.status, 0) << r.err;
     const std::size_t first = first_difference(left_channel(*read_wav(wav)), demo);
     EXPECT_GE(first, static_cast<std::size_t>(step) * 6000) << "step " << step + 1;
@@ -186,8 +186,8 @@ TEST_F(RenderCli, RenderingTwiceGivesTheSameBytes) {
 }
 
 struct Failure {
-  std::string args;      // OUT stands for the output path, DIR for the folder
-  std::string message;   // part of the one line on stderr
+  std::string args;     // OUT stands for the output path, DIR for the folder
+  std::string message;  // part of the one line on stderr
 };
 
 TEST_F(RenderCli, FailuresExitWithTwoOneLineAndNoOutput) {
@@ -226,8 +226,10 @@ TEST_F(RenderCli, FailuresExitWithTwoOneLineAndNoOutput) {
   };
   for (Failure c : cases) {
     auto expand = [&](std::string s) {
-      for (std::size_t at; (at = s.find("OUT")) != std::string::npos;) s.replace(at, 3, path("out.wav"));
-      for (std::size_t at; (at = s.find("DIR")) != std::string::npos;) s.replace(at, 3, dir_.string());
+      for (std::size_t at; (at = s.find("OUT")) != std::string::npos;)
+        s.replace(at, 3, path("out.wav"));
+      for (std::size_t at; (at = s.find("DIR")) != std::string::npos;)
+        s.replace(at, 3, dir_.string());
       return s;
     };
     const std::string args = expand(c.args);

@@ -56,8 +56,8 @@ HashSession demo_session(double rate) {
 void add_hits(const std::vector<Hit>& hits, BlockInput& in) {
   for (const Hit& h : hits) {
     if (h.frame >= in.position && h.frame < in.position + in.frames) {
-      in.notes.push_back({NoteEvent::Kind::NoteOn, static_cast<std::uint32_t>(h.frame - in.position), h.note,
-                          h.velocity});
+      in.notes.push_back({NoteEvent::Kind::NoteOn,
+                          static_cast<std::uint32_t>(h.frame - in.position), h.note, h.velocity});
     }
   }
 }
@@ -101,10 +101,19 @@ HashResult demo_48k_512() {
 
 HashResult every_note_44k_32() {
   HashSession s(44100);
-  for (auto [id, v] : std::initializer_list<std::pair<std::string_view, double>>{
-           {"bd_tone", 0.2}, {"bd_decay", 0.9}, {"sd_tone", 0.7}, {"sd_snappy", 0.9},
-           {"lt_tuning", 0.1}, {"mt_tuning", 0.8}, {"ht_tuning", 0.6}, {"cy_tone", 0.3},
-           {"cy_decay", 0.8}, {"oh_decay", 0.7}, {"ac_level", 0.8}, {"cb_level", 0.6}}) {
+  for (auto [id, v] :
+       std::initializer_list<std::pair<std::string_view, double>>{{"bd_tone", 0.2},
+                                                                  {"bd_decay", 0.9},
+                                                                  {"sd_tone", 0.7},
+                                                                  {"sd_snappy", 0.9},
+                                                                  {"lt_tuning", 0.1},
+                                                                  {"mt_tuning", 0.8},
+                                                                  {"ht_tuning", 0.6},
+                                                                  {"cy_tone", 0.3},
+                                                                  {"cy_decay", 0.8},
+                                                                  {"oh_decay", 0.7},
+                                                                  {"ac_level", 0.8},
+                                                                  {"cb_level", 0.6}}) {
     set(s, id, v);
   }
   const auto hits = every_note(0, 2000);
@@ -114,10 +123,10 @@ HashResult every_note_44k_32() {
 
 HashResult alternates_ab_96k_4096() {
   HashSession s(96000);
-  s.params().pattern().store({0x1111, 0x0101, 0x1010, 0x2222, 0x4444, 0x8888, 0x0F00, 0x1000, 0x0080, 0x0001,
-                              0x4040, 0x5555 | 0x4040,
-                              0x0303, 0x0A0A, 0x8080, 0x1111, 0x2222, 0x4444, 0x00F0, 0x8000, 0x0100, 0x0100,
-                              0x2020, 0xAAAA});
+  s.params().pattern().store({0x1111, 0x0101, 0x1010, 0x2222, 0x4444, 0x8888,
+                              0x0F00, 0x1000, 0x0080, 0x0001, 0x4040, 0x5555 | 0x4040,
+                              0x0303, 0x0A0A, 0x8080, 0x1111, 0x2222, 0x4444,
+                              0x00F0, 0x8000, 0x0100, 0x0100, 0x2020, 0xAAAA});
   for (auto id : {"lt_alt", "mt_alt", "ht_alt", "rs_alt", "cp_alt"}) set(s, id, 1);
   set(s, "variation", 1);
   set(s, "tempo", 0.8);
@@ -135,8 +144,10 @@ HashResult demo_22050_block_1() {
 HashResult varying_blocks_37800() {
   HashSession s = demo_session(37800);
   std::vector<Hit> hits;
-  for (std::uint64_t k = 0; k < 42; ++k) hits.push_back({k * 1777, routing::kNoteTable[k % 16].note, 0.8f});
-  s.run(75600, {1, 7, 0, 64, 333, 1024, 4096, 2}, [&](BlockInput& in, HashSession&) { add_hits(hits, in); });
+  for (std::uint64_t k = 0; k < 42; ++k)
+    hits.push_back({k * 1777, routing::kNoteTable[k % 16].note, 0.8f});
+  s.run(75600, {1, 7, 0, 64, 333, 1024, 4096, 2},
+        [&](BlockInput& in, HashSession&) { add_hits(hits, in); });
   return s.result();
 }
 
@@ -162,7 +173,8 @@ HashResult host_units_and_stop_48k_480() {
     seconds += in.frames / 48000.0;
   });
   const double step = 48000.0 * 15.0 / tempo;
-  const auto loop_start = static_cast<std::int64_t>(4 * step), loop_end = static_cast<std::int64_t>(5 * step);
+  const auto loop_start = static_cast<std::int64_t>(4 * step),
+             loop_end = static_cast<std::int64_t>(5 * step);
   std::int64_t samples = loop_start;
   s.run(48000, {480}, [&](BlockInput& in, HashSession&) {
     in.transport.playing = true;
@@ -222,7 +234,8 @@ HashResult choke_and_flood_48k_256() {
   HashSession s(48000);
   std::vector<Hit> hits = {{0, 46, 1.0f}, {3000, 42, 0.5f}, {10000, 46, 0.5f}, {10000, 42, 1.0f}};
   for (int k = 0; k < 200; ++k) {  // one block of 200 note-ons: the first 128 play
-    hits.push_back({15360 + static_cast<std::uint64_t>(k), routing::kNoteTable[static_cast<std::size_t>(k) % 16].note,
+    hits.push_back({15360 + static_cast<std::uint64_t>(k),
+                    routing::kNoteTable[static_cast<std::size_t>(k) % 16].note,
                     k % 3 == 0 ? 1.0f : 0.7f});
   }
   hits.push_back({40000, 46, 1.0f});
@@ -247,7 +260,8 @@ HashResult loud_limiter_48k_64() {
   set(s, "run", 1);
   std::vector<Hit> hits;
   for (std::uint64_t k = 0; k < 20; ++k) {
-    for (std::uint8_t note : std::array<std::uint8_t, 5>{62, 63, 64, 70, 75}) hits.push_back({k * 2400, note, 1.0f});
+    for (std::uint8_t note : std::array<std::uint8_t, 5>{62, 63, 64, 70, 75})
+      hits.push_back({k * 2400, note, 1.0f});
   }
   s.run(48000, {64}, [&](BlockInput& in, HashSession&) { add_hits(hits, in); });
   return s.result();
@@ -273,7 +287,9 @@ const Scene kScenes[] = {
     {"loud_limiter_48k_64", loud_limiter_48k_64, 0x079f6c0a8ed7d26aull},
 };
 
-void PrintTo(const Scene& scene, std::ostream* os) { *os << scene.name; }
+void PrintTo(const Scene& scene, std::ostream* os) {
+  *os << scene.name;
+}
 
 class StoredRender : public ::testing::TestWithParam<Scene> {};
 
@@ -284,13 +300,17 @@ TEST_P(StoredRender, SamplesMatchTheStoredHash) {
   EXPECT_TRUE(r.finite_and_in_range) << "a sample is not a number or lies outside [-1, 1]";
   EXPECT_GT(r.peak, 0.05f) << "the scene is (nearly) silent, so its hash would prove little";
   char line[128];
-  std::snprintf(line, sizeof line, "{\"%s\", %s, 0x%016" PRIx64 "ull},", scene.name, scene.name, r.hash);
+  std::snprintf(line, sizeof line, "{\"%s\", %s, 0x%016" PRIx64 "ull},", scene.name, scene.name,
+                r.hash);
   if (scene.stored == 0) GTEST_SKIP() << "no hash stored yet; the table line is\n    " << line;
-  EXPECT_EQ(r.hash, scene.stored) << "the samples moved; if that is intended, the table line is now\n    " << line;
+  EXPECT_EQ(r.hash, scene.stored)
+      << "the samples moved; if that is intended, the table line is now\n    " << line;
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, StoredRender, ::testing::ValuesIn(kScenes),
-                         [](const ::testing::TestParamInfo<Scene>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<Scene>& param) {
+                           return std::string(param.param.name);
+                         });
 
 }  // namespace
 }  // namespace zumbak::testing

@@ -15,17 +15,20 @@ namespace {
 using namespace render;
 
 std::uint32_t u32_at(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
+         (static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
 std::uint16_t u16_at(const std::vector<std::uint8_t>& b, std::size_t at) {
   return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
 }
 std::string tag_at(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return std::string(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at) + 4);
+  return std::string(b.begin() + static_cast<std::ptrdiff_t>(at),
+                     b.begin() + static_cast<std::ptrdiff_t>(at) + 4);
 }
 
 TEST(WavHeader, IntegerPcmHasThePlainFormatChunk) {
-  for (auto [format, bits] : {std::pair{SampleFormat::s16, 16u}, std::pair{SampleFormat::s24, 24u}}) {
+  for (auto [format, bits] :
+       {std::pair{SampleFormat::s16, 16u}, std::pair{SampleFormat::s24, 24u}}) {
     const auto h = wav_header(format, 44100, 2, 1000);
     const std::uint32_t align = 2 * bits / 8;
     ASSERT_EQ(h.size(), 44u);
@@ -86,8 +89,8 @@ TEST(WavSamples, IntegerSamplesAreRoundedAndHeldAtFullScale) {
       {0.0f, 0, 0},
       {1.0f, 32767, 8388607},
       {-1.0f, -32767, -8388607},
-      {0.25f, 8192, 2097152},      // 8191.75 and 2097151.75 round up
-      {-0.25f, -8192, -2097152},   // and away from zero below it
+      {0.25f, 8192, 2097152},     // 8191.75 and 2097151.75 round up
+      {-0.25f, -8192, -2097152},  // and away from zero below it
       {1.5f, 32767, 8388607},
       {-7.0f, -32767, -8388607},
       {inf, 32767, 8388607},
@@ -102,7 +105,8 @@ TEST(WavSamples, IntegerSamplesAreRoundedAndHeldAtFullScale) {
     ASSERT_EQ(s16.size(), 2u);
     ASSERT_EQ(s24.size(), 3u);
     EXPECT_EQ(static_cast<std::int16_t>(u16_at(s16, 0)), c.s16) << c.sample;
-    const std::int32_t v24 = static_cast<std::int32_t>((s24[0] | (s24[1] << 8) | (s24[2] << 16)) << 8) >> 8;
+    const std::int32_t v24 =
+        static_cast<std::int32_t>((s24[0] | (s24[1] << 8) | (s24[2] << 16)) << 8) >> 8;
     EXPECT_EQ(v24, c.s24) << c.sample;
   }
 }
@@ -140,7 +144,8 @@ TEST(WavSamples, IntegerRoundingAgreesWithTheLibraryAtEveryHalf) {
 }
 
 TEST(WavSamples, FloatSamplesKeepTheirBits) {
-  for (float x : {0.0f, -0.0f, 0.123456789f, -1.0f, 3.5f, std::numeric_limits<float>::denorm_min()}) {
+  for (float x :
+       {0.0f, -0.0f, 0.123456789f, -1.0f, 3.5f, std::numeric_limits<float>::denorm_min()}) {
     std::vector<std::uint8_t> out;
     append_sample(SampleFormat::f32, x, out);
     std::uint32_t expected = 0;

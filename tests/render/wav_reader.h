@@ -27,9 +27,12 @@ inline std::optional<WavFile> read_wav(const std::string& path) {
   if (!in) return std::nullopt;
   const std::vector<std::uint8_t> b{std::istreambuf_iterator<char>(in), {}};
   auto u16 = [&](std::size_t at) { return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8)); };
-  auto u32 = [&](std::size_t at) { return static_cast<std::uint32_t>(u16(at) | (u16(at + 2) << 16)); };
+  auto u32 = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(u16(at) | (u16(at + 2) << 16));
+  };
   auto tag = [&](std::size_t at, const char* t) { return std::memcmp(&b[at], t, 4) == 0; };
-  if (b.size() < 12 || !tag(0, "RIFF") || !tag(8, "WAVE") || u32(4) != b.size() - 8) return std::nullopt;
+  if (b.size() < 12 || !tag(0, "RIFF") || !tag(8, "WAVE") || u32(4) != b.size() - 8)
+    return std::nullopt;
 
   WavFile wav;
   bool have_fmt = false;
@@ -59,7 +62,10 @@ inline std::optional<WavFile> read_wav(const std::string& path) {
         } else if (wav.format_tag == 1 && wav.bits == 16) {
           wav.samples.push_back(static_cast<float>(static_cast<std::int16_t>(u16(p))) / 32767.0f);
         } else if (wav.format_tag == 1 && wav.bits == 24) {
-          const auto v = static_cast<std::int32_t>(static_cast<std::uint32_t>(b[p] | (b[p + 1] << 8) | (b[p + 2] << 16)) << 8) >> 8;
+          const auto v =
+              static_cast<std::int32_t>(
+                  static_cast<std::uint32_t>(b[p] | (b[p + 1] << 8) | (b[p + 2] << 16)) << 8) >>
+              8;
           wav.samples.push_back(static_cast<float>(v) / 8388607.0f);
         } else {
           return std::nullopt;

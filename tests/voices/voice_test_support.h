@@ -35,6 +35,8 @@ inline bool same_record(const DrumVoice& a, const DrumVoice& b) {
   return std::memcmp(&a, &b, bytes) == 0;
 }
 
-inline bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 0; }
+inline bool same_bits(float a, float b) {
+  return std::memcmp(&a, &b, sizeof(float)) == 0;
+}
 
 }  // namespace zumbak::testing

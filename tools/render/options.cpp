@@ -7,7 +7,9 @@
 namespace zumbak::render {
 namespace {
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string quoted(std::string_view text) {
+  return "'" + std::string(text) + "'";
+}
 
 template <typename T>
 std::optional<T> parse_number(std::string_view text) {
@@ -18,12 +20,12 @@ std::optional<T> parse_number(std::string_view text) {
   return value;
 }
 
-std::int64_t whole_number(std::string_view option, std::string_view text, std::int64_t lo, std::int64_t hi,
-                          std::string_view what) {
+std::int64_t whole_number(std::string_view option, std::string_view text, std::int64_t lo,
+                          std::int64_t hi, std::string_view what) {
   const auto value = parse_number<std::int64_t>(text);
   if (!value || *value < lo || *value > hi) {
-    throw UsageError(std::string(option) + " needs " + std::string(what) + " from " + std::to_string(lo) +
-                     " to " + std::to_string(hi) + ", not " + quoted(text));
+    throw UsageError(std::string(option) + " needs " + std::string(what) + " from " +
+                     std::to_string(lo) + " to " + std::to_string(hi) + ", not " + quoted(text));
   }
   return *value;
 }
@@ -70,8 +72,9 @@ Options parse_options(std::span<const std::string_view> args) {
       name = arg.substr(0, eq);
       inline_value = arg.substr(eq + 1);
     }
-    const bool known = name == "--state" || name == "--bars" || name == "--seconds" || name == "--rate" ||
-                       name == "--block" || name == "--format" || name == "--preset" || name == "--midi";
+    const bool known = name == "--state" || name == "--bars" || name == "--seconds" ||
+                       name == "--rate" || name == "--block" || name == "--format" ||
+                       name == "--preset" || name == "--midi";
     if (!known) throw UsageError("unknown option " + quoted(name));
 
     std::string_view value;
@@ -92,7 +95,8 @@ Options parse_options(std::span<const std::string_view> args) {
       options.state_path = std::string(value);
     } else if (name == "--preset") {
       once(options.preset.has_value());
-      if (value.empty()) throw UsageError("--preset needs a preset name (--list-presets lists them)");
+      if (value.empty())
+        throw UsageError("--preset needs a preset name (--list-presets lists them)");
       options.preset = std::string(value);
     } else if (name == "--midi") {
       once(options.midi_path.has_value());
@@ -107,11 +111,13 @@ Options parse_options(std::span<const std::string_view> args) {
     } else if (name == "--rate") {
       once(seen_rate);
       seen_rate = true;
-      options.sample_rate = static_cast<std::uint32_t>(whole_number(name, value, kMinRate, kMaxRate, "a sample rate in Hz"));
+      options.sample_rate = static_cast<std::uint32_t>(
+          whole_number(name, value, kMinRate, kMaxRate, "a sample rate in Hz"));
     } else if (name == "--block") {
       once(seen_block);
       seen_block = true;
-      options.block = static_cast<std::uint32_t>(whole_number(name, value, 1, kMaxBlock, "a block size in samples"));
+      options.block = static_cast<std::uint32_t>(
+          whole_number(name, value, 1, kMaxBlock, "a block size in samples"));
     } else {
       once(seen_format);
       seen_format = true;
@@ -122,8 +128,10 @@ Options parse_options(std::span<const std::string_view> args) {
   }
 
   if (options.help || options.list_presets) return options;
-  if (options.bars && options.seconds) throw UsageError("give either --bars or --seconds, not both");
-  if (options.state_path && options.preset) throw UsageError("give either --state or --preset, not both");
+  if (options.bars && options.seconds)
+    throw UsageError("give either --bars or --seconds, not both");
+  if (options.state_path && options.preset)
+    throw UsageError("give either --state or --preset, not both");
   if (options.midi_path && options.seconds) {
     throw UsageError("--midi writes whole bars: give --bars, not --seconds");
   }

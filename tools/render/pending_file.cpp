@@ -131,7 +131,9 @@ PendingFile::PendingFile(std::string target) : target_(std::move(target)) {
   if (::fchmod(fd_, mode) != 0) fail("cannot create", errno);
 }
 
-PendingFile::~PendingFile() { discard(); }
+PendingFile::~PendingFile() {
+  discard();
+}
 
 void PendingFile::write(std::span<const std::uint8_t> bytes) {
   if (const int error = write_all(fd_, bytes)) fail("cannot write", error);

@@ -30,7 +30,8 @@ std::string read_state_file(const std::string& path) {
   auto fail = [&](const std::string& why) -> InputError {
     return InputError("cannot read state file '" + path + "': " + why);
   };
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                       &std::fclose);
   if (!file) throw fail(std::strerror(errno));
   std::string text;
   char buffer[65536];
@@ -113,7 +114,8 @@ void render_to_file(const Options& options) {
   std::vector<std::uint8_t> bytes;
   const Transport stopped{};
   for (std::uint64_t done = 0; done < frames;) {
-    const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(options.block, frames - done));
+    const auto n =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(options.block, frames - done));
     SpanNoteQueue no_notes;
     plugin->process(channels, kChannels, n, stopped, no_notes);
     append_stereo(options.format, {left.data(), n}, {right.data(), n}, bytes);

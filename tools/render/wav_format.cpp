@@ -99,8 +99,8 @@ std::uint64_t max_wav_frames(SampleFormat format, unsigned channels) {
   return room / (bytes_per_sample(format) * channels);
 }
 
-std::vector<std::uint8_t> wav_header(SampleFormat format, std::uint32_t sample_rate, unsigned channels,
-                                     std::uint64_t frames) {
+std::vector<std::uint8_t> wav_header(SampleFormat format, std::uint32_t sample_rate,
+                                     unsigned channels, std::uint64_t frames) {
   const auto bytes = static_cast<std::uint32_t>(bytes_per_sample(format));
   const auto block_align = static_cast<std::uint32_t>(bytes * channels);
   const auto data_size = static_cast<std::uint32_t>(frames * block_align);

@@ -35,8 +35,8 @@ constexpr std::size_t bytes_per_sample(SampleFormat format) {
 std::uint64_t max_wav_frames(SampleFormat format, unsigned channels);
 
 // The bytes before the sample data. frames must not exceed max_wav_frames.
-std::vector<std::uint8_t> wav_header(SampleFormat format, std::uint32_t sample_rate, unsigned channels,
-                                     std::uint64_t frames);
+std::vector<std::uint8_t> wav_header(SampleFormat format, std::uint32_t sample_rate,
+                                     unsigned channels, std::uint64_t frames);
 
 // Appends one sample, little-endian, in the given format.
 void append_sample(SampleFormat format, float sample, std::vector<std::uint8_t>& out);

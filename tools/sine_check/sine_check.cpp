@@ -53,14 +53,15 @@ struct Tally {
 // exercised too.
 constexpr std::array<uint32_t, 5> kLengths = {256, 251, 64, 62, 3};
 
-void check_range(std::span<const SineBatchKernel> kernels, std::vector<Tally>& tallies, uint64_t begin,
-                 uint64_t end) {
+void check_range(std::span<const SineBatchKernel> kernels, std::vector<Tally>& tallies,
+                 uint64_t begin, uint64_t end) {
   std::array<float, kBlock> x;
   std::array<float, kBlock> reference;
   std::array<float, kBlock> out;
   uint32_t turn = 0;
   for (uint64_t bits = begin; bits < end;) {
-    const auto n = static_cast<uint32_t>(std::min<uint64_t>(kLengths[turn++ % kLengths.size()], end - bits));
+    const auto n =
+        static_cast<uint32_t>(std::min<uint64_t>(kLengths[turn++ % kLengths.size()], end - bits));
     for (uint32_t i = 0; i < n; ++i) {
       x[i] = from_bits(static_cast<uint32_t>(bits + i));
       reference[i] = zumbak::sin_f(x[i]);
@@ -72,7 +73,8 @@ void check_range(std::span<const SineBatchKernel> kernels, std::vector<Tally>& t
         if (to_bits(out[i]) != to_bits(reference[i])) {
           ++wrong;
           uint32_t seen = tallies[k].first_wrong_bits.load();
-          while (to_bits(x[i]) < seen && !tallies[k].first_wrong_bits.compare_exchange_weak(seen, to_bits(x[i]))) {
+          while (to_bits(x[i]) < seen &&
+                 !tallies[k].first_wrong_bits.compare_exchange_weak(seen, to_bits(x[i]))) {
           }
         }
       }
@@ -85,9 +87,20 @@ void check_range(std::span<const SineBatchKernel> kernels, std::vector<Tally>& t
 
 // Arguments outside the fast range take sin_f's own paths.
 uint64_t check_outside(const SineBatchKernel& kernel) {
-  std::vector<float> x = {-0.0f, -1.0e-30f, -1.0f, -6.2831855f, 6.2831860f, 7.0f, 100.0f, 32767.0f, 40000.0f,
-                          1.0e20f, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
-                          std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::denorm_min()};
+  std::vector<float> x = {-0.0f,
+                          -1.0e-30f,
+                          -1.0f,
+                          -6.2831855f,
+                          6.2831860f,
+                          7.0f,
+                          100.0f,
+                          32767.0f,
+                          40000.0f,
+                          1.0e20f,
+                          std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity(),
+                          std::numeric_limits<float>::quiet_NaN(),
+                          std::numeric_limits<float>::denorm_min()};
   std::mt19937 rng(5);
   std::uniform_int_distribution<uint32_t> any_bits;
   for (int i = 0; i < 100000; ++i) x.push_back(from_bits(any_bits(rng)));
@@ -115,7 +128,8 @@ bool check_all(std::span<const SineBatchKernel> kernels) {
     std::printf("%-11s %llu arguments in [0, 6.2831855]: %llu differ from sin_f", kernels[k].name,
                 static_cast<unsigned long long>(tallies[k].checked.load()),
                 static_cast<unsigned long long>(tallies[k].wrong.load()));
-    if (tallies[k].wrong != 0) std::printf(" (first at %.9g)", from_bits(tallies[k].first_wrong_bits));
+    if (tallies[k].wrong != 0)
+      std::printf(" (first at %.9g)", from_bits(tallies[k].first_wrong_bits));
     std::printf("; outside: %llu differ\n", static_cast<unsigned long long>(outside));
     ok = ok && tallies[k].wrong == 0 && outside == 0;
   }

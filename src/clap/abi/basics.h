@@ -19,7 +19,9 @@ struct Version {
 inline constexpr Version kVersion = {1, 2, 2};
 
 // Every 1.x revision is binary compatible with every other; 0.x was a draft.
-constexpr bool version_is_compatible(const Version& v) { return v.major >= 1; }
+constexpr bool version_is_compatible(const Version& v) {
+  return v.major >= 1;
+}
 
 using Id = uint32_t;
 inline constexpr Id kInvalidId = UINT32_MAX;

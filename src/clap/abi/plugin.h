@@ -10,7 +10,7 @@ namespace zumbak::clap {
 
 struct PluginDescriptor {
   Version clap_version;
-  const char* id;           // reverse-domain identifier, stable for good
+  const char* id;  // reverse-domain identifier, stable for good
   const char* name;
   const char* vendor;
   const char* url;

@@ -54,9 +54,15 @@ ZUMBAK_LANE_INLINE void exp10_run(const float* y, float* out, uint32_t n) {
   for (uint32_t j = 0; j < n; ++j) out[j] = limiter_math::exp10f<Fused>(y[j], log2_10);
 }
 
-void gains_plain(const float* peak, float* gain, uint32_t n) { gains<false>(peak, gain, n); }
-void log10_plain(const float* x, float* out, uint32_t n) { log10_run<false>(x, out, n); }
-void exp10_plain(const float* y, float* out, uint32_t n) { exp10_run<false>(y, out, n); }
+void gains_plain(const float* peak, float* gain, uint32_t n) {
+  gains<false>(peak, gain, n);
+}
+void log10_plain(const float* x, float* out, uint32_t n) {
+  log10_run<false>(x, out, n);
+}
+void exp10_plain(const float* y, float* out, uint32_t n) {
+  exp10_run<false>(y, out, n);
+}
 
 #if ZUMBAK_HAS_FMA_BUILD
 ZUMBAK_FMA_TARGET void gains_fused(const float* peak, float* gain, uint32_t n) {
@@ -71,7 +77,8 @@ ZUMBAK_FMA_TARGET void exp10_fused(const float* y, float* out, uint32_t n) {
 #endif
 
 void gains_library(const float* peak, float* gain, uint32_t n) {
-  for (uint32_t j = 0; j < n; ++j) gain[j] = peak[j] >= kLimiterQuiet ? limiter_gain(peak[j]) : 1.0f;
+  for (uint32_t j = 0; j < n; ++j)
+    gain[j] = peak[j] >= kLimiterQuiet ? limiter_gain(peak[j]) : 1.0f;
 }
 void log10_library(const float* x, float* out, uint32_t n) {
   for (uint32_t j = 0; j < n; ++j) out[j] = std::log10(x[j]);

@@ -13,11 +13,11 @@ namespace zumbak {
 
 struct ParamSnapshot {
   std::array<VoiceKnobs, kInstruments> knobs{};  // by instrument, in kit (row) order
-  float accent = 0.0f;     // ac_level
-  float master = 0.0f;     // master
-  float tempo_bpm = 0.0f;  // 30 x 10^tempo
-  uint8_t variation = 0;   // 0 "A", 1 "AB", 2 "B"
-  std::array<bool, kInstruments> alt{};  // alternate sound, same order as knobs
+  float accent = 0.0f;                           // ac_level
+  float master = 0.0f;                           // master
+  float tempo_bpm = 0.0f;                        // 30 x 10^tempo
+  uint8_t variation = 0;                         // 0 "A", 1 "AB", 2 "B"
+  std::array<bool, kInstruments> alt{};          // alternate sound, same order as knobs
   bool run = false;
 };
 

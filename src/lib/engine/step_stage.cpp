@@ -123,8 +123,7 @@ void StepStage::run(uint32_t i) {
 
 void StepStage::trigger_step(int64_t step) {
   // Variation "AB" alternates bars: bit 4 of the absolute step picks B.
-  const bool pattern_b =
-      snapshot_.variation == 2 || (snapshot_.variation == 1 && (step & 16) != 0);
+  const bool pattern_b = snapshot_.variation == 2 || (snapshot_.variation == 1 && (step & 16) != 0);
   const uint16_t* rows = pattern_.data() + (pattern_b ? kPatternRows : 0);
   const uint16_t bit = static_cast<uint16_t>(1u << (step & 15));
   const float gain = (rows[kAccentRow] & bit) != 0 ? 1.0f + snapshot_.accent : 1.0f;

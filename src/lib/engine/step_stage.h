@@ -39,9 +39,7 @@ class StepStage {
 
   // The first sample after i at which `run` may trigger a step, or
   // kNeverDue. Valid right after `run(i)`.
-  uint32_t next_due(uint32_t i) const {
-    return done_ || pending_ <= i ? kNeverDue : pending_;
-  }
+  uint32_t next_due(uint32_t i) const { return done_ || pending_ <= i ? kNeverDue : pending_; }
 
   // Stores the internal clock's position and returns the playing step of
   // the block's last sample (0..15), or -1.

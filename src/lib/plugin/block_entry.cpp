@@ -55,7 +55,8 @@ constexpr std::array<std::size_t, kInstruments> kAltSources = [] {
 // A snapshot before any parameter is read: every knob absent.
 constexpr ParamSnapshot blank_snapshot() {
   ParamSnapshot s{};
-  for (VoiceKnobs& k : s.knobs) k = {kAbsentKnob, kAbsentKnob, kAbsentKnob, kAbsentKnob, kAbsentKnob};
+  for (VoiceKnobs& k : s.knobs)
+    k = {kAbsentKnob, kAbsentKnob, kAbsentKnob, kAbsentKnob, kAbsentKnob};
   return s;
 }
 constexpr ParamSnapshot kBlankSnapshot = blank_snapshot();
@@ -98,7 +99,8 @@ namespace {
 
 ParamSnapshot build_snapshot(const EngineValues& v) {
   ParamSnapshot s = kBlankSnapshot;
-  for (const KnobRead& r : kKnobReads) s.knobs[r.instrument].*r.knob = static_cast<float>(v[r.param]);
+  for (const KnobRead& r : kKnobReads)
+    s.knobs[r.instrument].*r.knob = static_cast<float>(v[r.param]);
   for (std::size_t k = 0; k < kInstruments; ++k) {
     s.alt[k] = kAltSources[k] != kNone && v[kAltSources[k]] > 0.5;
   }

@@ -6,10 +6,10 @@
 #include <array>
 #include <cstdint>
 
-#include "lib/plugin/note_queue.h"
 #include "lib/engine/note_trigger.h"
 #include "lib/engine/param_snapshot.h"
 #include "lib/params/parameter_set.h"
+#include "lib/plugin/note_queue.h"
 
 namespace zumbak {
 

@@ -13,8 +13,12 @@ namespace zumbak {
 class DenormalGuard {
  public:
 #if defined(__SSE__) || defined(__x86_64__)
-  DenormalGuard() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | kFlushToZero | kDenormalsAreZero); }
-  ~DenormalGuard() { _mm_setcsr(saved_); }
+  DenormalGuard() : saved_(_mm_getcsr()) {
+    _mm_setcsr(saved_ | kFlushToZero | kDenormalsAreZero);
+  }
+  ~DenormalGuard() {
+    _mm_setcsr(saved_);
+  }
 
  private:
   static constexpr unsigned kFlushToZero = 0x8000;
@@ -26,7 +30,9 @@ class DenormalGuard {
     const uint64_t flushed = saved_ | kFlushToZero;
     asm volatile("msr fpcr, %0" : : "r"(flushed));
   }
-  ~DenormalGuard() { asm volatile("msr fpcr, %0" : : "r"(saved_)); }
+  ~DenormalGuard() {
+    asm volatile("msr fpcr, %0" : : "r"(saved_));
+  }
 
  private:
   static constexpr uint64_t kFlushToZero = uint64_t{1} << 24;

@@ -69,8 +69,8 @@ ProcessStatus Plugin::process(float* const* outputs, uint32_t channel_count, uin
 
   const ParamSnapshot& snapshot = snapshots_.read(*params_);
   const PatternSnapshot& pattern = patterns_.read(params_->pattern());
-  const int32_t step = process_block(engine_, outputs[0], frames, snapshot, pattern, host,
-                                     triggers_.data(), count);
+  const int32_t step =
+      process_block(engine_, outputs[0], frames, snapshot, pattern, host, triggers_.data(), count);
   if (outputs[1] != outputs[0]) std::copy_n(outputs[0], frames, outputs[1]);
   playing_step_->store(step, std::memory_order_relaxed);
   return ProcessStatus::KeepAlive;

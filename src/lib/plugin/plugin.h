@@ -25,10 +25,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "lib/plugin/block_entry.h"
 #include "lib/engine/engine.h"
-#include "lib/plugin/note_queue.h"
 #include "lib/params/parameter_set.h"
+#include "lib/plugin/block_entry.h"
+#include "lib/plugin/note_queue.h"
 #include "lib/plugin/transport.h"
 
 namespace zumbak {

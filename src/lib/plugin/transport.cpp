@@ -4,7 +4,9 @@ namespace zumbak {
 
 namespace {
 
-double seconds_to_beats(double seconds, double tempo) { return seconds * tempo / 60.0; }
+double seconds_to_beats(double seconds, double tempo) {
+  return seconds * tempo / 60.0;
+}
 
 double samples_to_beats(int64_t samples, double sample_rate, double tempo) {
   return static_cast<double>(samples) / sample_rate * tempo / 60.0;

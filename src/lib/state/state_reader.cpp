@@ -24,8 +24,8 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/params/parameter_table.h"
 #include "lib/base/strict_json.h"
+#include "lib/params/parameter_table.h"
 #include "lib/state/state_record.h"
 
 namespace zumbak {

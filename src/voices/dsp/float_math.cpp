@@ -19,7 +19,8 @@ void sine_batch_portable(const float* __restrict x, float* __restrict out, uint3
   for (uint32_t i = 0; i < n; ++i)
     in_table &= static_cast<unsigned>(x[i] >= 0.0f) & static_cast<unsigned>(x[i] < 32768.0f);
   if (in_table != 0) {
-    for (uint32_t i = 0; i < n; ++i) out[i] = static_cast<float>(float_math_detail::table_sine(x[i]));
+    for (uint32_t i = 0; i < n; ++i)
+      out[i] = static_cast<float>(float_math_detail::table_sine(x[i]));
     return;
   }
   for (uint32_t i = 0; i < n; ++i) out[i] = sin_f(x[i]);
@@ -42,7 +43,7 @@ void sine_batch_portable(const float* __restrict x, float* __restrict out, uint3
 // checked exhaustively with tools/sine_check).
 constexpr uint32_t kCycleEndBits = 0x40C90FDBu;  // 6.2831855f
 constexpr double kInvPi = 1.0 / float_math_detail::kPi;
-constexpr double kPiHigh = 3.141592653589793116;  // nearest double to pi
+constexpr double kPiHigh = 3.141592653589793116;   // nearest double to pi
 constexpr double kPiLow = 1.2246467991473532e-16;  // pi - kPiHigh
 // Adding 1.5 x 2^52 rounds a double below 2^51 to an integer, left in the
 // low bits of the sum.
@@ -70,14 +71,15 @@ static_assert(sizeof(float) == 4 && sizeof(double) == 8);
 // rounded to float. `near_midpoint` has all bits set in the lanes whose
 // double lies too close to a rounding midpoint of float to trust; those are
 // redone with sin_f.
-__attribute__((target("avx2,fma"), always_inline)) inline __m256d sine4(__m256d d, __m256i& near_midpoint) {
+__attribute__((target("avx2,fma"), always_inline)) inline __m256d sine4(__m256d d,
+                                                                        __m256i& near_midpoint) {
   const __m256d round_shift = _mm256_set1_pd(kRoundShift);
   const __m256d shifted = _mm256_fmadd_pd(d, _mm256_set1_pd(kInvPi), round_shift);
   const __m256d k = _mm256_sub_pd(shifted, round_shift);
   __m256d r = _mm256_fnmadd_pd(k, _mm256_set1_pd(kPiHigh), d);
   r = _mm256_fnmadd_pd(k, _mm256_set1_pd(kPiLow), r);
-  r = _mm256_castsi256_pd(
-      _mm256_xor_si256(_mm256_castpd_si256(r), _mm256_slli_epi64(_mm256_castpd_si256(shifted), 63)));
+  r = _mm256_castsi256_pd(_mm256_xor_si256(_mm256_castpd_si256(r),
+                                           _mm256_slli_epi64(_mm256_castpd_si256(shifted), 63)));
   const __m256d z = _mm256_mul_pd(r, r);
   __m256d p = _mm256_fmadd_pd(_mm256_set1_pd(kP5), z, _mm256_set1_pd(kP4));
   p = _mm256_fmadd_pd(p, z, _mm256_set1_pd(kP3));
@@ -85,8 +87,9 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256d sine4(__m256d 
   p = _mm256_fmadd_pd(p, z, _mm256_set1_pd(kP1));
   p = _mm256_fmadd_pd(p, z, _mm256_set1_pd(kP0));
   const __m256d y = _mm256_fmadd_pd(_mm256_mul_pd(r, z), p, r);
-  const __m256i low = _mm256_and_si256(_mm256_add_epi64(_mm256_castpd_si256(y), _mm256_set1_epi64x(kGuardShift)),
-                                       _mm256_set1_epi64x(kDroppedMask));
+  const __m256i low =
+      _mm256_and_si256(_mm256_add_epi64(_mm256_castpd_si256(y), _mm256_set1_epi64x(kGuardShift)),
+                       _mm256_set1_epi64x(kDroppedMask));
   near_midpoint = _mm256_cmpgt_epi64(_mm256_set1_epi64x(2 * kGuardUlps), low);
   return y;
 }
@@ -98,7 +101,8 @@ __attribute__((target("avx2,fma"))) void sine_batch_avx2(const float* x, float* 
   const __m256i lane_index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   for (uint32_t i = 0; i < n; i += 8) {
     const uint32_t left = n - i;
-    const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(left < 8 ? left : 8)), lane_index);
+    const __m256i lanes =
+        _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(left < 8 ? left : 8)), lane_index);
     const __m256 xs = _mm256_maskload_ps(x + i, lanes);
     const __m256i bits = _mm256_castps_si256(xs);
     const __m256i in_range = _mm256_cmpeq_epi32(_mm256_min_epu32(bits, cycle_end), bits);
@@ -106,11 +110,13 @@ __attribute__((target("avx2,fma"))) void sine_batch_avx2(const float* x, float* 
     __m256i near_high;
     const __m256d y_low = sine4(_mm256_cvtps_pd(_mm256_castps256_ps128(xs)), near_low);
     const __m256d y_high = sine4(_mm256_cvtps_pd(_mm256_extractf128_ps(xs, 1)), near_high);
-    _mm256_maskstore_ps(out + i, lanes, _mm256_set_m128(_mm256_cvtpd_ps(y_high), _mm256_cvtpd_ps(y_low)));
-    const unsigned redo = (static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(near_low))) |
-                           (static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(near_high))) << 4) |
-                           ~static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(in_range)))) &
-                          static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(lanes)));
+    _mm256_maskstore_ps(out + i, lanes,
+                        _mm256_set_m128(_mm256_cvtpd_ps(y_high), _mm256_cvtpd_ps(y_low)));
+    const unsigned redo =
+        (static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(near_low))) |
+         (static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(near_high))) << 4) |
+         ~static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(in_range)))) &
+        static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(lanes)));
     if (__builtin_expect(redo != 0, 0)) {
       for (uint32_t j = 0; j < 8; ++j)
         if ((redo >> j) & 1u) out[i + j] = sin_f(x[i + j]);
@@ -151,7 +157,9 @@ std::span<const SineBatchKernel> sine_batch_kernels() {
 
 }  // namespace float_math_detail
 
-float exp_f(float x) { return static_cast<float>(std::exp(static_cast<double>(x))); }
+float exp_f(float x) {
+  return static_cast<float>(std::exp(static_cast<double>(x)));
+}
 
 float pow_f(float base, float exponent) {
   return static_cast<float>(std::pow(static_cast<double>(base), static_cast<double>(exponent)));

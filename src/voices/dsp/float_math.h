@@ -81,8 +81,10 @@ inline Reduced reduce(double d) {
   const double kd = static_cast<double>(k);
   const double r = (d - kd * kStepHigh) - kd * kStepLow;
   const double z = r * r;
-  const double sin_r = r + r * z * (-1.0 / 6.0 + z * (1.0 / 120.0 + z * (-1.0 / 5040.0 + z * (1.0 / 362880.0))));
-  const double cos_r = 1.0 + z * (-0.5 + z * (1.0 / 24.0 + z * (-1.0 / 720.0 + z * (1.0 / 40320.0))));
+  const double sin_r =
+      r + r * z * (-1.0 / 6.0 + z * (1.0 / 120.0 + z * (-1.0 / 5040.0 + z * (1.0 / 362880.0))));
+  const double cos_r =
+      1.0 + z * (-0.5 + z * (1.0 / 24.0 + z * (-1.0 / 720.0 + z * (1.0 / 40320.0))));
   return {static_cast<uint32_t>(k) & 63u, sin_r, cos_r};
 }
 

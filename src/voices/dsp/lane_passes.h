@@ -21,7 +21,9 @@ namespace zumbak {
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
-[[gnu::always_inline]] inline f32v splat(float x) { return f32v{} + x; }
+[[gnu::always_inline]] inline f32v splat(float x) {
+  return f32v{} + x;
+}
 
 // frac(x) = x - trunc(x) lane by lane, as the scalar frac(): exact while |x|
 // stays below 2^31, far beyond any phase plus one step.
@@ -36,7 +38,6 @@ namespace zumbak {
   const f32v low = __builtin_convertvector(__builtin_convertvector(x & 0xFFFFu, i32v), f32v);
   return high * 65536.0f + low;
 }
-
 
 // Each step() works on the vectors whose bit is set in `live` and leaves the
 // others as they were; the test on a bit is the same for every sample, so it
@@ -91,7 +92,8 @@ struct BiquadLanes {
 // Vector k of a set of sections on its own, and back.
 template <int V>
 [[gnu::always_inline]] inline BiquadLanes<1> vector_of(const BiquadLanes<V>& b, int k) {
-  return {{b.a1[k]}, {b.a2[k]}, {b.b0[k]}, {b.b1[k]}, {b.b2[k]}, {b.x1[k]}, {b.x2[k]}, {b.y1[k]}, {b.y2[k]}};
+  return {{b.a1[k]}, {b.a2[k]}, {b.b0[k]}, {b.b1[k]}, {b.b2[k]},
+          {b.x1[k]}, {b.x2[k]}, {b.y1[k]}, {b.y2[k]}};
 }
 template <int V>
 [[gnu::always_inline]] inline void put_vector(BiquadLanes<V>& b, int k, const BiquadLanes<1>& one) {
@@ -121,13 +123,17 @@ struct SineLanes {
   f32v target_hz[V];
   f32v coef[V];
 
-  void step(unsigned live, const f32v& rate, f32v* argument) { step_with<false>(live, rate, argument); }
+  void step(unsigned live, const f32v& rate, f32v* argument) {
+    step_with<false>(live, rate, argument);
+  }
 
   // The same step where every lane's step is known to lie within [0, 1/2]
   // (short_steps() holds): a phase plus its step is then below 1.5, and
   // taking 1 off where it reaches 1 is the subtraction frac() makes, with a
   // shorter wait between samples than the conversion there and back.
-  void step_short(unsigned live, const f32v& rate, f32v* argument) { step_with<true>(live, rate, argument); }
+  void step_short(unsigned live, const f32v& rate, f32v* argument) {
+    step_with<true>(live, rate, argument);
+  }
 
   // Whether every lane's frequency stays within [0, rate / 2] while it
   // glides: it moves from hz toward target_hz and never past it while the
@@ -159,13 +165,14 @@ struct SineLanes {
         // the values do.
         const f32v x = phase[k] + step;
         const i32v past = reinterpret_cast<const i32v&>(x) >= 0x3F800000;  // x >= 1
-        const i32v one = past & 0x3F800000;                                 // 1 there, 0 elsewhere
+        const i32v one = past & 0x3F800000;                                // 1 there, 0 elsewhere
         phase[k] = x - reinterpret_cast<const f32v&>(one);
       } else {
         phase[k] = frac_lanes(phase[k] + step);
       }
     }
   }
+
  public:
 };
 

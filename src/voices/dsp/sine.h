@@ -20,6 +20,8 @@ inline float frac(float x) {
 
 // A sine oscillator's output at `phase` cycles: sin(2 pi x phase), the
 // product rounded to float first.
-inline float sine_at(float phase) { return sin_f(kTwoPi * phase); }
+inline float sine_at(float phase) {
+  return sin_f(kTwoPi * phase);
+}
 
 }  // namespace zumbak

@@ -3,8 +3,8 @@
 // The bass drum: its constants, parts and mixing formula, read by its recipe
 // (bass_drum.cpp), the pool renderer and the panel's constants check.
 
-#include "voices/families/drum_voice.h"
 #include "voices/dsp/float_math.h"
+#include "voices/families/drum_voice.h"
 #include "voices/families/voice_parts.h"
 
 namespace zumbak {

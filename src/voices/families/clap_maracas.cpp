@@ -6,8 +6,8 @@
 
 #include "voices/families/clap_maracas.h"
 
-#include "voices/families/plain_steps.h"
 #include "voices/dsp/timing.h"
+#include "voices/families/plain_steps.h"
 
 namespace zumbak {
 

@@ -35,25 +35,25 @@ struct VoiceKnobs {
 // One voice. Plain data: the pool is a fixed array rebuilt by assignment.
 // A voice sounds while position < length.
 struct DrumVoice {
-  float sample_rate = 0.0f;          // Hz, fixed when the pool is built
-  uint32_t position = 0;             // samples rendered since the last trigger
-  uint32_t length = 0;               // samples the voice may sound
-  uint32_t noise_state = 0;          // the voice's own xorshift32 state
-  std::array<float, 6> osc_hz{};     // square-wave bank (metallic voices)
-  std::array<float, 6> phase{};      // oscillator phases in cycles, [0, 1)
-  float pitch_hz = 0.0f;             // current frequency of the gliding sine
-  float pitch_target_hz = 0.0f;      // frequency the glide approaches
-  float pitch_coef = 0.0f;           // glide coefficient
+  float sample_rate = 0.0f;       // Hz, fixed when the pool is built
+  uint32_t position = 0;          // samples rendered since the last trigger
+  uint32_t length = 0;            // samples the voice may sound
+  uint32_t noise_state = 0;       // the voice's own xorshift32 state
+  std::array<float, 6> osc_hz{};  // square-wave bank (metallic voices)
+  std::array<float, 6> phase{};   // oscillator phases in cycles, [0, 1)
+  float pitch_hz = 0.0f;          // current frequency of the gliding sine
+  float pitch_target_hz = 0.0f;   // frequency the glide approaches
+  float pitch_coef = 0.0f;        // glide coefficient
   Envelope env_a{};
   Envelope env_b{};
   Envelope env_c{};
   Biquad filter_1{};
   Biquad filter_2{};
   Biquad filter_3{};
-  float level = 0.0f;                // effective level of the last trigger
-  VoiceKind kind = VoiceKind::BD;    // fixed at construction
-  uint32_t edits = 0;                // triggers and chokes so far: a copy of the
-                                     // state held elsewhere is stale once it moves
+  float level = 0.0f;              // effective level of the last trigger
+  VoiceKind kind = VoiceKind::BD;  // fixed at construction
+  uint32_t edits = 0;              // triggers and chokes so far: a copy of the
+                                   // state held elsewhere is stale once it moves
 
   // trigger, next_sample and render_add play the voice through its kind's
   // recipe, so they are defined beside the list of families (families.cpp),

@@ -16,8 +16,8 @@
 #include <array>
 
 #include "voices/dsp/attack_ramp.h"
-#include "voices/families/plain_steps.h"
 #include "voices/dsp/timing.h"
+#include "voices/families/plain_steps.h"
 
 namespace zumbak {
 namespace {

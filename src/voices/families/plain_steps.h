@@ -7,12 +7,12 @@
 #include <array>
 #include <cstddef>
 
-#include "voices/families/drum_voice.h"
 #include "voices/dsp/glide.h"
 #include "voices/dsp/noise.h"
 #include "voices/dsp/sine.h"
 #include "voices/dsp/square_bank.h"
 #include "voices/dsp/timing.h"
+#include "voices/families/drum_voice.h"
 #include "voices/families/voice_parts.h"
 
 namespace zumbak {

@@ -4,8 +4,8 @@
 
 #include "voices/families/rim_claves.h"
 
-#include "voices/families/plain_steps.h"
 #include "voices/dsp/timing.h"
+#include "voices/families/plain_steps.h"
 
 namespace zumbak {
 

@@ -4,8 +4,8 @@
 
 #include "voices/families/snare_drum.h"
 
-#include "voices/families/plain_steps.h"
 #include "voices/dsp/timing.h"
+#include "voices/families/plain_steps.h"
 
 namespace zumbak {
 

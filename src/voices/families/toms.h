@@ -6,8 +6,8 @@
 #include <array>
 #include <cstddef>
 
-#include "voices/families/drum_voice.h"
 #include "voices/dsp/float_math.h"
+#include "voices/families/drum_voice.h"
 #include "voices/families/voice_parts.h"
 
 namespace zumbak {

@@ -1,8 +1,8 @@
 #include "voices/pool/fixed_sines.h"
 
-#include "voices/families/drum_voice.h"
 #include "voices/dsp/float_math.h"
 #include "voices/dsp/sine.h"
+#include "voices/families/drum_voice.h"
 
 namespace zumbak {
 

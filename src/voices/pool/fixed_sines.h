@@ -26,7 +26,9 @@ class FixedSines {
 
   // The samples of sine lane `lane` from its trigger on, or nullptr where
   // the lane's frequency glides.
-  const float* row(int lane) const { return row_[lane] < 0 ? nullptr : values_.data() + row_[lane]; }
+  const float* row(int lane) const {
+    return row_[lane] < 0 ? nullptr : values_.data() + row_[lane];
+  }
 
   // How many samples row(lane) holds.
   uint32_t length(int lane) const { return length_[lane]; }

@@ -11,9 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "voices/dsp/lanes.h"
 #include "voices/families/drum_voice.h"
 #include "voices/families/families.h"
-#include "voices/dsp/lanes.h"
 #include "voices/families/voice_parts.h"
 
 namespace zumbak::pool {

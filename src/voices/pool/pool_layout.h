@@ -11,8 +11,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "voices/families/drum_voice.h"
 #include "voices/dsp/lanes.h"
+#include "voices/families/drum_voice.h"
 #include "voices/pool/pool_lanes.h"
 
 namespace zumbak::pool {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "voices/dsp/timing.h"
 #include "voices/families/families.h"
 #include "voices/pool/pool_layout.h"
-#include "voices/dsp/timing.h"
 
 namespace zumbak {
 

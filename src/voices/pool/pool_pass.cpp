@@ -8,10 +8,10 @@
 #include <utility>
 
 #include "voices/dsp/attack_ramp.h"
-#include "voices/families/families.h"
-#include "voices/pool/fixed_sines.h"
 #include "voices/dsp/float_math.h"
 #include "voices/dsp/lane_passes.h"
+#include "voices/families/families.h"
+#include "voices/pool/fixed_sines.h"
 #include "voices/pool/lane_rows.h"
 #include "voices/pool/pool_layout.h"
 #include "voices/pool/pool_load_store.h"

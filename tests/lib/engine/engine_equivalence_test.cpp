@@ -24,8 +24,8 @@ struct Scenario {
   float rate;
   std::vector<uint32_t> blocks;  // block sizes, used in turn
   Clock clock;
-  bool dense;      // every row and every alternate on every step, at 300 BPM
-  bool automate;   // knobs, master, accent, variation and alts move between blocks
+  bool dense;     // every row and every alternate on every step, at 300 BPM
+  bool automate;  // knobs, master, accent, variation and alts move between blocks
   double seconds;
 };
 
@@ -133,9 +133,9 @@ void run_scenario(const Scenario& sc) {
     out_ref.assign(n, 6.0f);
     const int32_t a = process_block(twin.fast, out_fast.data(), n, snap, pattern, host,
                                     notes.data(), static_cast<uint32_t>(notes.size()));
-    const int32_t b = process_block_reference(twin.reference, out_ref.data(), n, snap, pattern,
-                                              host, notes.data(),
-                                              static_cast<uint32_t>(notes.size()));
+    const int32_t b =
+        process_block_reference(twin.reference, out_ref.data(), n, snap, pattern, host,
+                                notes.data(), static_cast<uint32_t>(notes.size()));
     ASSERT_EQ(a, b) << "block " << block_index;
     if (n > 0 && std::memcmp(out_fast.data(), out_ref.data(), n * sizeof(float)) != 0) {
       for (uint32_t i = 0; i < n; ++i) {
@@ -166,26 +166,59 @@ TEST_P(EngineEquivalence, MatchesThePlainRenderingBitForBit) {
   run_scenario(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Renders, EngineEquivalence,
-    ::testing::Values(
-        Scenario{"groove, internal clock, 48 kHz, block 512", 48000.0f, {512}, Clock::Internal,
-                 false, false, 8.0},
-        Scenario{"every voice ringing, 48 kHz, block 512", 48000.0f, {512}, Clock::Internal, true,
-                 false, 4.0},
-        Scenario{"every voice ringing, 96 kHz, odd blocks", 96000.0f, {1, 7, 333, 4096, 0, 64},
-                 Clock::Internal, true, true, 3.0},
-        Scenario{"host loop of three steps, 44.1 kHz", 44100.0f, {441, 1024, 32}, Clock::HostLoop,
-                 false, true, 6.0},
-        Scenario{"host clock, automation, 48 kHz, block 32", 48000.0f, {32}, Clock::Host, false,
-                 true, 6.0},
-        Scenario{"stopped, notes only, 22.05 kHz, block 1", 22050.0f, {1}, Clock::Stopped, false,
-                 true, 2.0},
-        Scenario{"groove, automation, 48 kHz, block 4096", 48000.0f, {4096, 3, 4095},
-                 Clock::Internal, false, true, 8.0}),
-    [](const ::testing::TestParamInfo<Scenario>& param) {
-      return "case" + std::to_string(param.index);
-    });
+INSTANTIATE_TEST_SUITE_P(Renders, EngineEquivalence,
+                         ::testing::Values(Scenario{"groove, internal clock, 48 kHz, block 512",
+                                                    48000.0f,
+                                                    {512},
+                                                    Clock::Internal,
+                                                    false,
+                                                    false,
+                                                    8.0},
+                                           Scenario{"every voice ringing, 48 kHz, block 512",
+                                                    48000.0f,
+                                                    {512},
+                                                    Clock::Internal,
+                                                    true,
+                                                    false,
+                                                    4.0},
+                                           Scenario{"every voice ringing, 96 kHz, odd blocks",
+                                                    96000.0f,
+                                                    {1, 7, 333, 4096, 0, 64},
+                                                    Clock::Internal,
+                                                    true,
+                                                    true,
+                                                    3.0},
+                                           Scenario{"host loop of three steps, 44.1 kHz",
+                                                    44100.0f,
+                                                    {441, 1024, 32},
+                                                    Clock::HostLoop,
+                                                    false,
+                                                    true,
+                                                    6.0},
+                                           Scenario{"host clock, automation, 48 kHz, block 32",
+                                                    48000.0f,
+                                                    {32},
+                                                    Clock::Host,
+                                                    false,
+                                                    true,
+                                                    6.0},
+                                           Scenario{"stopped, notes only, 22.05 kHz, block 1",
+                                                    22050.0f,
+                                                    {1},
+                                                    Clock::Stopped,
+                                                    false,
+                                                    true,
+                                                    2.0},
+                                           Scenario{"groove, automation, 48 kHz, block 4096",
+                                                    48000.0f,
+                                                    {4096, 3, 4095},
+                                                    Clock::Internal,
+                                                    false,
+                                                    true,
+                                                    8.0}),
+                         [](const ::testing::TestParamInfo<Scenario>& param) {
+                           return "case" + std::to_string(param.index);
+                         });
 
 TEST(EngineEquivalence, TwoFreshEnginesRenderTheSame) {
   DenormalGuard guard;

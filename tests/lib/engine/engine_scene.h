@@ -51,8 +51,8 @@ struct Scene {
   int32_t play(uint32_t n) {
     out.assign(n, -2.0f);
     last_block = n;
-    const int32_t step = process_block(engine, out.data(), n, snapshot, pattern, host,
-                                       notes.data(), static_cast<uint32_t>(notes.size()));
+    const int32_t step = process_block(engine, out.data(), n, snapshot, pattern, host, notes.data(),
+                                       static_cast<uint32_t>(notes.size()));
     notes.clear();
     return step;
   }

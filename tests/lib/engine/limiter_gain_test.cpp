@@ -5,6 +5,8 @@
 // touching the copy of the library's arithmetic:
 //   zumbak_lib_tests --gtest_also_run_disabled_tests --gtest_filter='LimiterGainEvery*'
 
+#include "lib/engine/limiter_gain.h"
+
 #include <gnu/libc-version.h>
 #include <gtest/gtest.h>
 
@@ -14,7 +16,6 @@
 #include <limits>
 #include <vector>
 
-#include "lib/engine/limiter_gain.h"
 #include "voices/dsp/kernels.h"
 
 namespace zumbak::testing {
@@ -109,7 +110,7 @@ TEST(LimiterGain, EachCopyThisCpuRunsAgreesWithTheLibraryOnTheEdgesAndAWalk) {
   // to 0. Another library (a newer glibc's log10f is correctly rounded, for
   // one) differs on a good share of these.
   if (!c_library_is_the_one_copied()) GTEST_SKIP() << "C library " << gnu_get_libc_version();
-  constexpr float kEdges[] = {0.89f, 0.8912509f, 0.8912510f, 1.0f,  1.0000001f,
+  constexpr float kEdges[] = {0.89f, 0.8912509f, 0.8912510f, 1.0f, 1.0000001f,
                               2.0f,  10.0f,      1e30f,      kMax};
   constexpr uint32_t kEdgeCount = static_cast<uint32_t>(std::size(kEdges));
   constexpr uint32_t kEven = 3072;
@@ -147,20 +148,24 @@ TEST(LimiterGain, ChosenCopyAgreesWithTheLibraryOnASampleOfEachRange) {
 TEST(LimiterGain, RunsMatchTheReferenceInEveryLaneAndAtEveryLength) {
   // Peaks at and around the edges of each path of the reference, in an order
   // that puts each of them in every lane position of a vector.
-  const float edges[] = {0.0f,         kPeakFloor,  0.5f,        0.8899999f, kLimiterQuiet,
-                         0.8912509f,   0.8912510f,  1.0f,        1.0000001f, 2.0f,
-                         4.0f,         10.0f,       1e30f,       kNaN,       kInf,
-                         std::numeric_limits<float>::max(),      0.9999999f, 3.3f};
+  const float edges[] = {0.0f,          kPeakFloor, 0.5f,       0.8899999f,
+                         kLimiterQuiet, 0.8912509f, 0.8912510f, 1.0f,
+                         1.0000001f,    2.0f,       4.0f,       10.0f,
+                         1e30f,         kNaN,       kInf,       std::numeric_limits<float>::max(),
+                         0.9999999f,    3.3f};
   std::vector<float> peaks;
   for (int shift = 0; shift < 9; ++shift) {
-    for (size_t j = 0; j < std::size(edges); ++j) peaks.push_back(edges[(j + shift) % std::size(edges)]);
+    for (size_t j = 0; j < std::size(edges); ++j)
+      peaks.push_back(edges[(j + shift) % std::size(edges)]);
   }
   std::vector<float> gains(peaks.size());
   for (uint32_t n = 0; n <= peaks.size(); n += (n < 40 ? 1 : 23)) {
     std::fill(gains.begin(), gains.end(), -7.0f);
     limiter_gains(limiter_path(), peaks.data(), gains.data(), n);
     for (uint32_t j = 0; j < peaks.size(); ++j) {
-      const float expected = j >= n ? -7.0f : peaks[j] >= kLimiterQuiet ? limiter_gain(peaks[j]) : 1.0f;
+      const float expected = j >= n                      ? -7.0f
+                             : peaks[j] >= kLimiterQuiet ? limiter_gain(peaks[j])
+                                                         : 1.0f;
       ASSERT_EQ(std::bit_cast<uint32_t>(gains[j]), std::bit_cast<uint32_t>(expected))
           << "peak " << peaks[j] << " at " << j << " of " << n;
     }

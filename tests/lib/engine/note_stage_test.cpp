@@ -13,9 +13,9 @@ namespace {
 
 // note -> (voice slot, instrument whose knobs it plays with)
 const std::map<int, std::pair<uint8_t, int>> kNotes = {
-    {36, {BD, 0}},  {37, {RS, 5}},  {38, {SD, 1}},  {39, {CP, 6}},  {41, {LT, 2}},  {42, {CH, 10}},
-    {45, {MT, 3}},  {46, {OH, 9}},  {48, {HT, 4}},  {49, {CY, 8}},  {56, {CB, 7}},  {62, {LC, 2}},
-    {63, {MC, 3}},  {64, {HC, 4}},  {70, {MA, 6}},  {75, {CL, 5}},
+    {36, {BD, 0}}, {37, {RS, 5}}, {38, {SD, 1}}, {39, {CP, 6}}, {41, {LT, 2}}, {42, {CH, 10}},
+    {45, {MT, 3}}, {46, {OH, 9}}, {48, {HT, 4}}, {49, {CY, 8}}, {56, {CB, 7}}, {62, {LC, 2}},
+    {63, {MC, 3}}, {64, {HC, 4}}, {70, {MA, 6}}, {75, {CL, 5}},
 };
 
 TEST(NoteStage, EveryNoteNumberPlaysItsTableEntryOrNothing) {
@@ -40,8 +40,8 @@ TEST(NoteStage, EveryNoteNumberPlaysItsTableEntryOrNothing) {
 }
 
 TEST(NoteStage, VelocityFromOneHundredPlaysAccented) {
-  const std::pair<uint8_t, float> cases[] = {
-      {127, 1.5f}, {100, 1.5f}, {255, 1.5f}, {99, 1.0f}, {64, 1.0f}, {0, 1.0f}};
+  const std::pair<uint8_t, float> cases[] = {{127, 1.5f}, {100, 1.5f}, {255, 1.5f},
+                                             {99, 1.0f},  {64, 1.0f},  {0, 1.0f}};
   for (const auto& [velocity, gain] : cases) {
     Scene s;
     s.snapshot.accent = 0.5f;

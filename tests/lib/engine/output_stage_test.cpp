@@ -1,5 +1,7 @@
 // Master gain glide and the output limiter, fed with chosen voice sums.
 
+#include "lib/engine/output_stage.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,8 +9,6 @@
 #include <cmath>
 #include <limits>
 #include <vector>
-
-#include "lib/engine/output_stage.h"
 
 namespace zumbak::testing {
 namespace {
@@ -25,12 +25,12 @@ struct SteadyCase {
 TEST(OutputStage, SteadySumsAreLimitedAboveMinusOneDecibel) {
   const float over2 = 20.0f * std::log10(2.0f) + 1.0f;
   const SteadyCase cases[] = {
-      {0.5f, 0.5f},                                          // over -5.02 dB: untouched
+      {0.5f, 0.5f},  // over -5.02 dB: untouched
       {-0.5f, -0.5f},
-      {1.0f, std::pow(10.0f, -0.95f / 20.0f)},               // over 1 dB
+      {1.0f, std::pow(10.0f, -0.95f / 20.0f)},                 // over 1 dB
       {2.0f, 2.0f * std::pow(10.0f, -0.95f * over2 / 20.0f)},  // a little below 1
       {-2.0f, -2.0f * std::pow(10.0f, -0.95f * over2 / 20.0f)},
-      {10.0f, 1.0f},                                         // just above 1: clipped
+      {10.0f, 1.0f},  // just above 1: clipped
       {-10.0f, -1.0f},
   };
   for (const SteadyCase& c : cases) {
@@ -143,7 +143,7 @@ std::vector<float> busy_sums() {
     const float t = static_cast<float>(i);
     float v = 0.3f * std::sin(0.05f * t);
     if (i >= 400 && i < 1400) v *= 1.0f + 0.01f * static_cast<float>(i - 400);  // up to +20 dB
-    if (i % 97 == 0) v = 12.0f;                                               // clicks
+    if (i % 97 == 0) v = 12.0f;                                                 // clicks
     if (i == 1500) v = std::numeric_limits<float>::infinity();
     if (i == 1501 || i == 1800) v = std::numeric_limits<float>::quiet_NaN();
     if (i == 2000) v = -std::numeric_limits<float>::max();
@@ -175,7 +175,8 @@ TEST(OutputStage, RunsGiveTheSamplesOfTheSampleBySampleStage) {
           << "sample " << i << ", runs of " << c.run << ", master " << c.master;
     }
     EXPECT_EQ(std::bit_cast<uint32_t>(runs.peak), std::bit_cast<uint32_t>(reference.peak));
-    EXPECT_EQ(std::bit_cast<uint32_t>(runs.master_gain), std::bit_cast<uint32_t>(reference.master_gain));
+    EXPECT_EQ(std::bit_cast<uint32_t>(runs.master_gain),
+              std::bit_cast<uint32_t>(reference.master_gain));
   }
 }
 

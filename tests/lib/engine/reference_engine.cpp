@@ -20,31 +20,47 @@ struct Segment {
 };
 
 // Row order after the accent row, and the voice each row plays (plain, alt).
-constexpr uint8_t kRowVoice[11][2] = {{0, 0},   {1, 1},   {2, 5},   {3, 6},
-                                      {4, 7},   {8, 9},   {10, 11}, {12, 12},
-                                      {13, 13}, {14, 14}, {15, 15}};
+constexpr uint8_t kRowVoice[11][2] = {{0, 0},   {1, 1},   {2, 5},   {3, 6},   {4, 7},  {8, 9},
+                                      {10, 11}, {12, 12}, {13, 13}, {14, 14}, {15, 15}};
 // Each voice's knob row.
 constexpr int kRowOfVoice[16] = {0, 1, 2, 3, 4, 2, 3, 4, 5, 5, 6, 6, 7, 8, 9, 10};
 
 int voice_of_note(int note) {
   switch (note) {
-    case 36: return 0;
-    case 37: return 8;
-    case 38: return 1;
-    case 39: return 10;
-    case 41: return 2;
-    case 42: return 15;
-    case 45: return 3;
-    case 46: return 14;
-    case 48: return 4;
-    case 49: return 13;
-    case 56: return 12;
-    case 62: return 5;
-    case 63: return 6;
-    case 64: return 7;
-    case 70: return 11;
-    case 75: return 9;
-    default: return -1;
+    case 36:
+      return 0;
+    case 37:
+      return 8;
+    case 38:
+      return 1;
+    case 39:
+      return 10;
+    case 41:
+      return 2;
+    case 42:
+      return 15;
+    case 45:
+      return 3;
+    case 46:
+      return 14;
+    case 48:
+      return 4;
+    case 49:
+      return 13;
+    case 56:
+      return 12;
+    case 62:
+      return 5;
+    case 63:
+      return 6;
+    case 64:
+      return 7;
+    case 70:
+      return 11;
+    case 75:
+      return 9;
+    default:
+      return -1;
   }
 }
 
@@ -134,7 +150,7 @@ int32_t process_block_reference(Engine& e, float* out, uint32_t n, const ParamSn
       }
       const Segment& seg = segments[segment];
       double at = std::round((static_cast<double>(next) - seg.start) / increment + seg.offset);
-      uint32_t offset = at <= 0.0 ? 0u
+      uint32_t offset = at <= 0.0                               ? 0u
                         : at >= static_cast<double>(last_index) ? last_index
                                                                 : static_cast<uint32_t>(at);
       if (offset != i) break;

@@ -194,7 +194,7 @@ struct VariationCase {
 
 TEST(StepStage, VariationPicksThePatternByBar) {
   const VariationCase cases[] = {
-      {0, 0.0, BD}, {0, 4.0, BD}, {2, 0.0, SD}, {2, 4.0, SD},  {1, 0.0, BD},
+      {0, 0.0, BD}, {0, 4.0, BD}, {2, 0.0, SD},  {2, 4.0, SD},   {1, 0.0, BD},
       {1, 4.0, SD}, {1, 8.0, BD}, {1, 12.0, SD}, {1, 15.75, SD}, {1, 16.0, BD},
   };
   for (const VariationCase& c : cases) {

@@ -1,13 +1,14 @@
 // What the block entry makes of the host's hand-over: note triggers,
 // the host position and the snapshots.
 
+#include "lib/plugin/block_entry.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
 #include "lib/params/parameter_table.h"
-#include "lib/plugin/block_entry.h"
 #include "lib/plugin/transport.h"
 #include "support/queue_fixture.h"
 
@@ -16,8 +17,8 @@ namespace {
 
 TEST(BlockEntry, VelocityByteRoundsHalvesAwayAndHoldsTheRange) {
   const std::pair<float, uint8_t> cases[] = {
-      {1.0f, 127}, {0.5f, 64},  {0.78f, 99},  {0.79f, 100}, {0.0f, 0},
-      {3.0f, 255}, {-1.0f, 0}, {std::numeric_limits<float>::quiet_NaN(), 0},
+      {1.0f, 127}, {0.5f, 64},  {0.78f, 99}, {0.79f, 100},
+      {0.0f, 0},   {3.0f, 255}, {-1.0f, 0},  {std::numeric_limits<float>::quiet_NaN(), 0},
   };
   for (const auto& [velocity, byte] : cases) {
     EXPECT_EQ(velocity_byte(velocity), byte) << velocity;
@@ -81,12 +82,13 @@ TEST(BlockEntry, TransportBecomesAHostPosition) {
     t.tempo_bpm = 120.0;
     t.position_beats = 0.0;
     t.loop_samples = SampleRange{24000, 96000};
-    cases.push_back({"loop in samples", t,
-                     HostPosition{0.0, 120.0,
-                                  BeatRange{24000 / rate * 120.0 / 60.0, 96000 / rate * 120.0 / 60.0}}});
+    cases.push_back(
+        {"loop in samples", t,
+         HostPosition{0.0, 120.0,
+                      BeatRange{24000 / rate * 120.0 / 60.0, 96000 / rate * 120.0 / 60.0}}});
     t.loop_seconds = SecondRange{1.0, 3.0};
-    cases.push_back({"loop in seconds before samples", t,
-                     HostPosition{0.0, 120.0, BeatRange{2.0, 6.0}}});
+    cases.push_back(
+        {"loop in seconds before samples", t, HostPosition{0.0, 120.0, BeatRange{2.0, 6.0}}});
     t.loop_beats = BeatRange{4.0, 8.0};
     cases.push_back({"loop in beats first", t, HostPosition{0.0, 120.0, BeatRange{4.0, 8.0}}});
   }

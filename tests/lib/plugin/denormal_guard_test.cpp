@@ -1,10 +1,11 @@
 // Flush-to-zero around the audio path, and the caller's mode afterwards.
 
+#include "lib/plugin/denormal_guard.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "lib/plugin/denormal_guard.h"
 #include "lib/plugin/plugin.h"
 #include "support/queue_fixture.h"
 
@@ -15,7 +16,9 @@ namespace zumbak::testing {
 namespace {
 
 // The floating-point mode: MXCSR without its sticky exception flags.
-unsigned mode() { return _mm_getcsr() & ~0x3Fu; }
+unsigned mode() {
+  return _mm_getcsr() & ~0x3Fu;
+}
 
 // Survives the optimiser: a denormal product computed at run time.
 float tiny_product(float a, float b) {

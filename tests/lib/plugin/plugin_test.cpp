@@ -2,6 +2,8 @@
 // entry's channel and note handling, initialise, reset and the re-initialise
 // request.
 
+#include "lib/plugin/plugin.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "lib/params/parameter_table.h"
-#include "lib/plugin/plugin.h"
 #include "support/queue_fixture.h"
 #include "support/sample_rate_cases.h"
 
@@ -44,7 +45,9 @@ ProcessStatus run(Plugin& plugin, uint32_t frames, const Transport& transport = 
   return run(plugin, b, q, transport);
 }
 
-void set(Plugin& plugin, std::size_t index, double plain) { plugin.params()->set_plain(index, plain); }
+void set(Plugin& plugin, std::size_t index, double plain) {
+  plugin.params()->set_plain(index, plain);
+}
 
 bool any_voice_sounds(const Plugin& plugin) {
   for (const DrumVoice& v : plugin.engine().voices) {

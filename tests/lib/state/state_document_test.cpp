@@ -13,7 +13,6 @@
 namespace zumbak::testing {
 namespace {
 
-
 constexpr std::string_view kFreshDocument = kFreshStateDocument;
 
 constexpr std::string_view kSamplePattern =

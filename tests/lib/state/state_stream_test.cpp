@@ -14,7 +14,6 @@
 namespace zumbak::testing {
 namespace {
 
-
 // Keeps what it is given, taking at most `chunk` bytes per call and nothing
 // after `capacity` bytes in all.
 struct MemorySink final : ByteSink {

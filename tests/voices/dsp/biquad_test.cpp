@@ -1,10 +1,10 @@
+#include "voices/dsp/biquad.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <numbers>
-
-#include "voices/dsp/biquad.h"
 
 namespace zumbak::testing {
 namespace {
@@ -22,7 +22,9 @@ double measured_gain(Biquad filter, double hz, double rate) {
   return peak;
 }
 
-double decibels(double gain) { return 20.0 * std::log10(gain); }
+double decibels(double gain) {
+  return 20.0 * std::log10(gain);
+}
 
 struct ResponseCase {
   const char* what;
@@ -53,16 +55,22 @@ TEST(Biquad, MagnitudeResponseMatchesTheDesign) {
       {"high-pass pass band", FilterType::HighPass, 300.0, 0.0, 12000.0, 0.0, 0.02},
       {"high-pass two octaves down", FilterType::HighPass, 7000.0, 0.0, 1750.0, -24.0, 2.0},
       {"band-pass centre", FilterType::BandPass, 1000.0, 1.2, 1000.0, 0.0, 0.02},
-      {"band-pass lower edge", FilterType::BandPass, 1000.0, 1.2, edge(1000.0, 1.2, -1.0), -3.0103, 0.02},
-      {"band-pass upper edge", FilterType::BandPass, 1000.0, 1.2, edge(1000.0, 1.2, 1.0), -3.0103, 0.02},
+      {"band-pass lower edge", FilterType::BandPass, 1000.0, 1.2, edge(1000.0, 1.2, -1.0), -3.0103,
+       0.02},
+      {"band-pass upper edge", FilterType::BandPass, 1000.0, 1.2, edge(1000.0, 1.2, 1.0), -3.0103,
+       0.02},
       {"band-pass Q 1.5 centre", FilterType::BandPass, 800.0, 1.5, 800.0, 0.0, 0.02},
-      {"band-pass Q 1 upper edge", FilterType::BandPass, 3500.0, 1.0, edge(3500.0, 1.0, 1.0), -3.0103, 0.02},
-      {"band-pass 10 kHz lower edge", FilterType::BandPass, 10000.0, 1.0, edge(10000.0, 1.0, -1.0), -3.0103, 0.02},
+      {"band-pass Q 1 upper edge", FilterType::BandPass, 3500.0, 1.0, edge(3500.0, 1.0, 1.0),
+       -3.0103, 0.02},
+      {"band-pass 10 kHz lower edge", FilterType::BandPass, 10000.0, 1.0, edge(10000.0, 1.0, -1.0),
+       -3.0103, 0.02},
   };
   for (const ResponseCase& c : cases) {
     Biquad filter;
-    filter.design(c.type, static_cast<float>(c.hz), static_cast<float>(c.q), static_cast<float>(rate));
-    EXPECT_NEAR(decibels(measured_gain(filter, c.probe_hz, rate)), c.expected_db, c.tolerance_db) << c.what;
+    filter.design(c.type, static_cast<float>(c.hz), static_cast<float>(c.q),
+                  static_cast<float>(rate));
+    EXPECT_NEAR(decibels(measured_gain(filter, c.probe_hz, rate)), c.expected_db, c.tolerance_db)
+        << c.what;
   }
 }
 
@@ -85,7 +93,9 @@ TEST(Biquad, FrequencyIsLimitedBelowNyquist) {
   const struct {
     FilterType type;
     float hz;
-  } cases[] = {{FilterType::LowPass, 8000.0f}, {FilterType::BandPass, 10000.0f}, {FilterType::LowPass, nan},
+  } cases[] = {{FilterType::LowPass, 8000.0f},
+               {FilterType::BandPass, 10000.0f},
+               {FilterType::LowPass, nan},
                {FilterType::HighPass, 1.0e9f}};
   for (const auto& c : cases) {
     Biquad limited;

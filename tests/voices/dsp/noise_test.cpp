@@ -1,10 +1,11 @@
+#include "voices/dsp/noise.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <set>
 
 #include "voice_test_support.h"
-#include "voices/dsp/noise.h"
 
 namespace zumbak::testing {
 namespace {

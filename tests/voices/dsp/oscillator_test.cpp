@@ -15,7 +15,9 @@
 namespace zumbak::testing {
 namespace {
 
-float next_float_up(float x) { return std::nextafter(x, std::numeric_limits<float>::infinity()); }
+float next_float_up(float x) {
+  return std::nextafter(x, std::numeric_limits<float>::infinity());
+}
 
 // sin_f and cos_f are the correctly rounded single-precision sine and cosine
 // over a full cycle (checked here on a dense sample; the whole range was
@@ -35,7 +37,8 @@ TEST(FloatMath, SineAndCosineAreCorrectlyRounded) {
     wrong += cos_f(x) != static_cast<float>(std::cos(static_cast<double>(x)));
   }
   EXPECT_EQ(wrong, 0u);
-  const float others[] = {-1.0f, -6.0f, -1.0e-30f, 1.0e-30f, 100.0f, 32767.0f, 40000.0f, -1.0e6f, 1.0e20f};
+  const float others[] = {-1.0f,    -6.0f,    -1.0e-30f, 1.0e-30f, 100.0f,
+                          32767.0f, 40000.0f, -1.0e6f,   1.0e20f};
   for (float x : others) {
     EXPECT_EQ(sin_f(x), static_cast<float>(std::sin(static_cast<double>(x)))) << x;
     EXPECT_EQ(cos_f(x), static_cast<float>(std::cos(static_cast<double>(x)))) << x;
@@ -58,7 +61,8 @@ TEST(FloatMath, EveryBatchKernelMatchesTheScalarSine) {
     std::memcpy(&x, &bits, 4);
     sweep.push_back(x);
   }
-  for (float edge : {0.0f, std::numeric_limits<float>::denorm_min(), 1.0e-30f, kTwoPi, pi, 1.5707964f, 4.712389f}) {
+  for (float edge : {0.0f, std::numeric_limits<float>::denorm_min(), 1.0e-30f, kTwoPi, pi,
+                     1.5707964f, 4.712389f}) {
     float up = edge;
     float down = edge;
     for (int k = 0; k < 8; ++k, up = next_float_up(up)) sweep.push_back(up);
@@ -100,8 +104,7 @@ TEST(FloatMath, EveryBatchKernelMatchesTheScalarSine) {
     std::vector<float> out(sweep.size());
     sin_f_batch(set, sweep.data(), out.data(), static_cast<uint32_t>(sweep.size()));
     for (std::size_t i = 0; i < sweep.size(); ++i)
-      ASSERT_TRUE(same_bits(out[i], sin_f(sweep[i])))
-          << kernel_set_name(set) << " at " << sweep[i];
+      ASSERT_TRUE(same_bits(out[i], sin_f(sweep[i]))) << kernel_set_name(set) << " at " << sweep[i];
   }
 }
 

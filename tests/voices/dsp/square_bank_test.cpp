@@ -1,3 +1,5 @@
+#include "voices/dsp/square_bank.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,14 +9,17 @@
 #include <vector>
 
 #include "voice_test_support.h"
-#include "voices/dsp/square_bank.h"
 #include "voices/dsp/square_bank_fast.h"
 
 namespace zumbak::testing {
 namespace {
 
-float below(float x) { return std::nextafter(x, -std::numeric_limits<float>::infinity()); }
-float above(float x) { return std::nextafter(x, std::numeric_limits<float>::infinity()); }
+float below(float x) {
+  return std::nextafter(x, -std::numeric_limits<float>::infinity());
+}
+float above(float x) {
+  return std::nextafter(x, std::numeric_limits<float>::infinity());
+}
 // x moved k floats up (k < 0: down).
 float floats_from(float x, int k) {
   for (; k > 0; --k) x = above(x);
@@ -27,8 +32,8 @@ float floats_from(float x, int k) {
 // `samples` are done) beside the one-at-a-time bank, and checks every sum bit
 // for bit and the phases after every call.
 template <std::size_t N>
-void expect_same_sums(const SquareBank<N>& start, const std::vector<uint32_t>& calls, uint32_t samples,
-                      const char* what) {
+void expect_same_sums(const SquareBank<N>& start, const std::vector<uint32_t>& calls,
+                      uint32_t samples, const char* what) {
   SquareBank<N> scalar = start;
   SquareBankFast<N> fast(start);
   std::vector<float> out;
@@ -38,7 +43,8 @@ void expect_same_sums(const SquareBank<N>& start, const std::vector<uint32_t>& c
     out.assign(n + 1, 12345.0f);
     fast.sums(out.data(), n, cpu_kernel_set());
     for (uint32_t j = 0; j < n; ++j, ++done)
-      ASSERT_TRUE(same_bits(out[j], scalar.sum())) << what << ": sample " << done << " (call of " << n << ")";
+      ASSERT_TRUE(same_bits(out[j], scalar.sum()))
+          << what << ": sample " << done << " (call of " << n << ")";
     ASSERT_EQ(out[n], 12345.0f) << what << ": wrote past the call";
     ASSERT_EQ(fast.phases(), scalar.phases()) << what << ": after sample " << done;
   }
@@ -137,8 +143,14 @@ TEST(SquareBankFast, MatchesTheScalarBankForAnyStep) {
 // the scalar bank wraps on, including sums that round up to exactly 1 (a
 // step of a + 2^-25 from 1 - a - 2^-24 ties halfway below 1).
 TEST(SquareBankFast, WrapsOnTheSameSampleAsTheScalarBank) {
-  std::vector<float> steps = {1.0f / 1048576.0f + 0x1p-25f, 0x1p-8f + 0x1p-25f, 0.1f + 0x1p-25f, 0.013f,
-                              below(0.25f), 0.125f, 0x1p-20f, 0.0625f + 0x1p-24f + 0x1p-25f};
+  std::vector<float> steps = {1.0f / 1048576.0f + 0x1p-25f,
+                              0x1p-8f + 0x1p-25f,
+                              0.1f + 0x1p-25f,
+                              0.013f,
+                              below(0.25f),
+                              0.125f,
+                              0x1p-20f,
+                              0.0625f + 0x1p-24f + 0x1p-25f};
   for (float rate : kRates)
     for (float hz : kMetalHz) steps.push_back(hz / rate);
   for (float dt : steps) {
@@ -161,7 +173,8 @@ TEST(SquareBankFast, WrapsOnTheSameSampleAsTheScalarBank) {
 // with the steps of every rate from 16 to 192 kHz and the least and largest
 // steps taken.
 TEST(SquareBankFast, MatchesTheScalarBankAcrossPowersOfTwo) {
-  std::vector<float> steps = {0x1p-20f, 3.0e-6f, 1.0f / 3.0f * 0x1p-10f, 0.2f, below(0.25f), 0x1p-7f + 0x1p-25f};
+  std::vector<float> steps = {0x1p-20f, 3.0e-6f,      1.0f / 3.0f * 0x1p-10f,
+                              0.2f,     below(0.25f), 0x1p-7f + 0x1p-25f};
   for (float rate : kRates) steps.push_back(kMetalHz[5] / rate);
   for (float dt : steps) {
     for (int power = 1; power <= 12; ++power) {
@@ -192,7 +205,8 @@ TEST(SquareBankFast, MatchesTheScalarBankOverLongRandomRuns) {
     const float rate = rates(rng);
     for (int i = 0; i < 6; ++i) {
       six.phase[i] = phase();
-      six.dt[i] = round % 2 == 0 ? kMetalHz[i] / rate : std::fmin(std::exp2(octaves(rng)), below(0.25f));
+      six.dt[i] =
+          round % 2 == 0 ? kMetalHz[i] / rate : std::fmin(std::exp2(octaves(rng)), below(0.25f));
     }
     std::vector<uint32_t> calls(9);
     for (uint32_t& n : calls) n = length(rng);

@@ -1,3 +1,5 @@
+#include "voices/dsp/timing.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,7 +7,6 @@
 
 #include "voices/dsp/envelope.h"
 #include "voices/dsp/glide.h"
-#include "voices/dsp/timing.h"
 
 namespace zumbak::testing {
 namespace {
@@ -20,14 +21,14 @@ TEST(Samples, RoundsHalvesAwayFromZeroAndSaturates) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
   const SamplesCase cases[] = {
-      {0.125f, 44100.0f, 5513},        // 5512.5: up, although 5512 is even
-      {2.5f, 1.0f, 3},                 // half to odd
-      {3.5f, 1.0f, 4},                 // half to even: still up
+      {0.125f, 44100.0f, 5513},  // 5512.5: up, although 5512 is even
+      {2.5f, 1.0f, 3},           // half to odd
+      {3.5f, 1.0f, 4},           // half to even: still up
       {2.49f, 1.0f, 2},
       {0.04f, 48000.0f, 1920},
       {0.4f, 44100.0f, 17640},
       {0.0f, 48000.0f, 0},
-      {-0.4f, 1.0f, 0},                // rounds to -0
+      {-0.4f, 1.0f, 0},  // rounds to -0
       {-1.0f, 48000.0f, 0},
       {nan, 48000.0f, 0},
       {-inf, 48000.0f, 0},
@@ -47,7 +48,8 @@ TEST(TimeCoef, FallsToOneOverEInTau) {
     float tau;
     float rate;
   };
-  const Case cases[] = {{0.006f, 48000.0f}, {0.04f, 44100.0f}, {0.0007f, 96000.0f}, {0.5f, 16000.0f}};
+  const Case cases[] = {
+      {0.006f, 48000.0f}, {0.04f, 44100.0f}, {0.0007f, 96000.0f}, {0.5f, 16000.0f}};
   for (const Case& c : cases) {
     Envelope env{1.0f, 0.0f, time_coef(c.tau, c.rate)};
     const uint32_t n = samples(c.tau, c.rate);

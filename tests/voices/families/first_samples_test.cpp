@@ -51,9 +51,9 @@ TEST(FirstSamples, BassDrumStartsAtItsPeakScaledByTheEffectiveLevel) {
 // Every sine voice starts at phase 0 (the bass drum at a quarter cycle), and
 // the metallic voices fade in from 0: their first sample is exactly 0.
 TEST(FirstSamples, PitchedAndMetallicVoicesStartAtZero) {
-  for (VoiceKind kind : {VoiceKind::LT, VoiceKind::MT, VoiceKind::HT, VoiceKind::LC, VoiceKind::MC,
-                         VoiceKind::HC, VoiceKind::RS, VoiceKind::CL, VoiceKind::CB, VoiceKind::CY,
-                         VoiceKind::OH, VoiceKind::CH}) {
+  for (VoiceKind kind :
+       {VoiceKind::LT, VoiceKind::MT, VoiceKind::HT, VoiceKind::LC, VoiceKind::MC, VoiceKind::HC,
+        VoiceKind::RS, VoiceKind::CL, VoiceKind::CB, VoiceKind::CY, VoiceKind::OH, VoiceKind::CH}) {
     DrumVoice voice = fresh_voice(kind);
     voice.trigger(kMiddleKnobs, 1.0f);
     EXPECT_EQ(voice.next_sample(), 0.0f) << voice_code(kind);
@@ -72,7 +72,8 @@ TEST(FirstSamples, SnareToneBalancesTheTwoSines) {
     float low;
     float high;
   };
-  for (const Case& c : {Case{0.0f, 0.3f, 0.06f}, Case{1.0f, 0.06f, 0.3f}, Case{0.5f, 0.18f, 0.18f}}) {
+  for (const Case& c :
+       {Case{0.0f, 0.3f, 0.06f}, Case{1.0f, 0.06f, 0.3f}, Case{0.5f, 0.18f, 0.18f}}) {
     DrumVoice voice = fresh_voice(VoiceKind::SD);
     voice.trigger({1.0f, c.tone, 0.5f, 0.0f, 0.5f}, 2.0f);
     EXPECT_FLOAT_EQ(voice.env_a.value, 2.0f * c.low) << c.tone;

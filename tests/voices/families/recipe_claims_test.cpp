@@ -38,14 +38,17 @@ TEST(TomsAndCongas, PitchGlideAndTuning) {
     VoiceKind kind;
     float tuning;
     double hz;
-  } congas[] = {{VoiceKind::LC, 0.5f, 185.0}, {VoiceKind::LC, 1.0f, 185.0 * std::pow(2.0, 0.2)},
-                {VoiceKind::MC, 0.0f, 260.0 * std::pow(2.0, -0.2)}, {VoiceKind::HC, 0.5f, 350.0}};
+  } congas[] = {{VoiceKind::LC, 0.5f, 185.0},
+                {VoiceKind::LC, 1.0f, 185.0 * std::pow(2.0, 0.2)},
+                {VoiceKind::MC, 0.0f, 260.0 * std::pow(2.0, -0.2)},
+                {VoiceKind::HC, 0.5f, 350.0}};
   for (const auto& c : congas) {
     DrumVoice conga = fresh_voice(c.kind);
     conga.trigger({1.0f, 0.5f, 0.5f, 0.5f, c.tuning}, 1.0f);
     EXPECT_EQ(conga.pitch_hz, conga.pitch_target_hz);
     const std::vector<float> out = render_to_end(conga);
-    EXPECT_NEAR(measured_hz(out, 48000.0), c.hz, 0.05) << voice_code(c.kind) << " tuning " << c.tuning;
+    EXPECT_NEAR(measured_hz(out, 48000.0), c.hz, 0.05)
+        << voice_code(c.kind) << " tuning " << c.tuning;
     EXPECT_EQ(conga.pitch_hz, static_cast<float>(conga.pitch_target_hz));
   }
   EXPECT_NEAR(185.0 * std::pow(2.0, 0.2), 212.5, 0.05);
@@ -181,7 +184,8 @@ TEST(Metallic, RandomPhasesFromTheVoicesOwnGenerator) {
     voice.trigger(kMiddleKnobs, 1.0f);
     Noise six{seed};
     for (int i = 0; i < 6; ++i) six.step();
-    EXPECT_EQ(voice.noise_state, six.state) << voice_code(kind);  // six draws, even for the cow bell
+    EXPECT_EQ(voice.noise_state, six.state)
+        << voice_code(kind);  // six draws, even for the cow bell
     for (float p : voice.phase) {
       EXPECT_GE(p, 0.0f);
       EXPECT_LE(p, 1.0f);

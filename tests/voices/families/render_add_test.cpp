@@ -42,7 +42,8 @@ std::vector<float> by_next_sample(DrumVoice& voice, uint32_t n) {
   std::vector<float> acc = bed(n);
   std::size_t next_event = 0;
   for (uint32_t i = 0; i < n; ++i) {
-    while (next_event < std::size(kScript) && kScript[next_event].at == i) apply(voice, kScript[next_event++]);
+    while (next_event < std::size(kScript) && kScript[next_event].at == i)
+      apply(voice, kScript[next_event++]);
     acc[i] += voice.next_sample();
   }
   return acc;
@@ -52,7 +53,8 @@ std::vector<float> by_blocks(DrumVoice& voice, uint32_t n, uint32_t block) {
   std::vector<float> acc = bed(n);
   std::size_t next_event = 0;
   for (uint32_t i = 0; i < n;) {
-    while (next_event < std::size(kScript) && kScript[next_event].at == i) apply(voice, kScript[next_event++]);
+    while (next_event < std::size(kScript) && kScript[next_event].at == i)
+      apply(voice, kScript[next_event++]);
     uint32_t chunk = std::min(block, n - i);
     if (next_event < std::size(kScript)) chunk = std::min(chunk, kScript[next_event].at - i);
     voice.render_add(acc.data() + i, chunk);

@@ -71,9 +71,9 @@ TEST(RenderHash, EveryVoiceRendersTheStoredSamples) {
     EXPECT_EQ(got[1], e.at_44k1) << voice_code(e.kind) << " at 44.1 kHz";
     EXPECT_EQ(got[2], e.at_96k) << voice_code(e.kind) << " at 96 kHz";
     if (got[0] != e.at_48k || got[1] != e.at_44k1 || got[2] != e.at_96k)
-      std::printf("    {VoiceKind::%s, 0x%016llxull, 0x%016llxull, 0x%016llxull},\n", voice_code(e.kind),
-                  static_cast<unsigned long long>(got[0]), static_cast<unsigned long long>(got[1]),
-                  static_cast<unsigned long long>(got[2]));
+      std::printf("    {VoiceKind::%s, 0x%016llxull, 0x%016llxull, 0x%016llxull},\n",
+                  voice_code(e.kind), static_cast<unsigned long long>(got[0]),
+                  static_cast<unsigned long long>(got[1]), static_cast<unsigned long long>(got[2]));
   }
 }
 

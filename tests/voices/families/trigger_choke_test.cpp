@@ -50,7 +50,7 @@ TEST(Choke, OpenHiHatDiesAwayFromWhereItIs) {
   const double expected = 0.005 * std::log(at_choke / 1e-6) * 48000.0;
   EXPECT_NEAR(static_cast<double>(rest), expected, 2.0);
   EXPECT_NEAR(static_cast<double>(rest) / 48.0, 67.4, 1.0);  // milliseconds
-  EXPECT_LT(voice.position, voice.sample_rate);               // well before its 0.56 s length
+  EXPECT_LT(voice.position, voice.sample_rate);              // well before its 0.56 s length
 }
 
 // The completion test still waits 40 ms after the trigger, even when the

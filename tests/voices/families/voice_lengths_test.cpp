@@ -19,25 +19,27 @@ struct LengthCase {
 // The voices sound for exactly this long at level 1: the completion test
 // does not end them earlier.
 const LengthCase kLengths[] = {
-    {VoiceKind::BD, 0.5f, 38400, 35280},  {VoiceKind::BD, 0.0f, 19200, 17640},
-    {VoiceKind::BD, 1.0f, 76800, 70560},  {VoiceKind::SD, 0.5f, 19200, 17640},
-    {VoiceKind::LT, 0.5f, 30720, 28224},  {VoiceKind::MT, 0.5f, 26880, 24696},
-    {VoiceKind::HT, 0.5f, 23040, 21168},  {VoiceKind::LC, 0.5f, 13440, 12348},
-    {VoiceKind::MC, 0.5f, 13440, 12348},  {VoiceKind::HC, 0.5f, 13440, 12348},
-    {VoiceKind::RS, 0.5f, 2400, 2205},    {VoiceKind::CL, 0.5f, 5760, 5292},
-    {VoiceKind::CP, 0.5f, 19200, 17640},  {VoiceKind::MA, 0.5f, 3840, 3528},
-    {VoiceKind::CB, 0.5f, 28800, 26460},  {VoiceKind::CY, 0.5f, 79024, 72603},
-    {VoiceKind::CY, 0.0f, 42240, 38808},  {VoiceKind::CY, 1.0f, 147840, 135828},
-    {VoiceKind::OH, 0.5f, 26880, 24696},  {VoiceKind::OH, 0.0f, 13440, 12348},
-    {VoiceKind::OH, 1.0f, 53760, 49392},  {VoiceKind::CH, 0.5f, 4608, 4234},
+    {VoiceKind::BD, 0.5f, 38400, 35280}, {VoiceKind::BD, 0.0f, 19200, 17640},
+    {VoiceKind::BD, 1.0f, 76800, 70560}, {VoiceKind::SD, 0.5f, 19200, 17640},
+    {VoiceKind::LT, 0.5f, 30720, 28224}, {VoiceKind::MT, 0.5f, 26880, 24696},
+    {VoiceKind::HT, 0.5f, 23040, 21168}, {VoiceKind::LC, 0.5f, 13440, 12348},
+    {VoiceKind::MC, 0.5f, 13440, 12348}, {VoiceKind::HC, 0.5f, 13440, 12348},
+    {VoiceKind::RS, 0.5f, 2400, 2205},   {VoiceKind::CL, 0.5f, 5760, 5292},
+    {VoiceKind::CP, 0.5f, 19200, 17640}, {VoiceKind::MA, 0.5f, 3840, 3528},
+    {VoiceKind::CB, 0.5f, 28800, 26460}, {VoiceKind::CY, 0.5f, 79024, 72603},
+    {VoiceKind::CY, 0.0f, 42240, 38808}, {VoiceKind::CY, 1.0f, 147840, 135828},
+    {VoiceKind::OH, 0.5f, 26880, 24696}, {VoiceKind::OH, 0.0f, 13440, 12348},
+    {VoiceKind::OH, 1.0f, 53760, 49392}, {VoiceKind::CH, 0.5f, 4608, 4234},
 };
 
 TEST(VoiceLengths, EachKindSoundsForItsDuration) {
   for (const LengthCase& c : kLengths) {
-    for (const auto& [rate, expected] : {std::pair{48000.0f, c.at_48k}, std::pair{44100.0f, c.at_44k1}}) {
+    for (const auto& [rate, expected] :
+         {std::pair{48000.0f, c.at_48k}, std::pair{44100.0f, c.at_44k1}}) {
       DrumVoice voice = fresh_voice(c.kind, rate);
       voice.trigger({1.0f, 0.5f, c.decay, 0.5f, 0.5f}, 1.0f);
-      EXPECT_EQ(voice.length, expected) << voice_code(c.kind) << " decay " << c.decay << " at " << rate;
+      EXPECT_EQ(voice.length, expected)
+          << voice_code(c.kind) << " decay " << c.decay << " at " << rate;
       EXPECT_EQ(render_to_end(voice).size(), expected) << voice_code(c.kind) << " at " << rate;
       EXPECT_EQ(voice.position, expected);
     }

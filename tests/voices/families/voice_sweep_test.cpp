@@ -19,7 +19,8 @@ std::vector<VoiceKnobs> sweep_knobs() {
   knobs.push_back(kMiddleKnobs);
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-  for (int i = 0; i < 6; ++i) knobs.push_back({unit(rng), unit(rng), unit(rng), unit(rng), unit(rng)});
+  for (int i = 0; i < 6; ++i)
+    knobs.push_back({unit(rng), unit(rng), unit(rng), unit(rng), unit(rng)});
   return knobs;
 }
 
@@ -48,7 +49,8 @@ TEST(VoiceSweep, NoNanDenormalOrRunawayOutput) {
               peak = std::max(peak, std::abs(s));
             }
           }
-          ASSERT_EQ(bad, 0u) << voice_code(kind) << " knob set " << k << " accent " << accent << " at " << rate;
+          ASSERT_EQ(bad, 0u) << voice_code(kind) << " knob set " << k << " accent " << accent
+                             << " at " << rate;
           EXPECT_TRUE(std::isfinite(voice.env_a.value) && std::isfinite(voice.filter_1.y1));
         }
       }

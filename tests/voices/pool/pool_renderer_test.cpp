@@ -3,13 +3,13 @@
 // rendering leaves it, whatever set of voices sounds and however the samples
 // are cut into runs.
 
+#include "voices/pool/pool_renderer.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
 #include <vector>
-
-#include "voices/pool/pool_renderer.h"
 
 namespace zumbak::testing {
 namespace {
@@ -41,11 +41,14 @@ void strike(std::array<DrumVoice, kVoiceCount>& pool, uint32_t voices, uint32_t 
     if ((voices >> k & 1u) == 0) continue;
     const float turn = static_cast<float>((count + k) % 5) * 0.25f;
     if (static_cast<VoiceKind>(k) == VoiceKind::CH) pool[14].choke(0.005f);
-    pool[k].trigger({0.6f + 0.1f * turn, turn, 1.0f - turn, 0.5f * turn, turn}, count % 3 == 0 ? 1.6f : 1.0f);
+    pool[k].trigger({0.6f + 0.1f * turn, turn, 1.0f - turn, 0.5f * turn, turn},
+                    count % 3 == 0 ? 1.6f : 1.0f);
   }
 }
 
-bool same_bits(const void* a, const void* b, std::size_t n) { return std::memcmp(a, b, n) == 0; }
+bool same_bits(const void* a, const void* b, std::size_t n) {
+  return std::memcmp(a, b, n) == 0;
+}
 
 class PoolRenderer : public ::testing::TestWithParam<Scene> {};
 
@@ -72,7 +75,8 @@ void check_scene(const Scene& scene, const FixedSines* fixed) {
     render_pool(lanes, *scratch, got.data() + at, n);
     at += n;
     for (std::size_t k = 0; k < kVoiceCount; ++k)
-      ASSERT_TRUE(same_bits(&plain[k], &lanes[k], sizeof(DrumVoice))) << "voice " << k << " after sample " << at;
+      ASSERT_TRUE(same_bits(&plain[k], &lanes[k], sizeof(DrumVoice)))
+          << "voice " << k << " after sample " << at;
   }
   for (uint32_t i = 0; i < total; ++i)
     ASSERT_TRUE(same_bits(&expected[i], &got[i], sizeof(float)))
@@ -148,10 +152,14 @@ TEST_P(PoolRendererEnding, EndsTheVoiceWhereItsOwnTestDoes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Envelopes, PoolRendererEnding, ::testing::ValuesIn(kEnvelopes),
-                         [](const ::testing::TestParamInfo<Envelopes>& e) { return std::string(e.param.name); });
+                         [](const ::testing::TestParamInfo<Envelopes>& e) {
+                           return std::string(e.param.name);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Scenes, PoolRenderer, ::testing::ValuesIn(kScenes),
-                         [](const ::testing::TestParamInfo<Scene>& scene) { return std::string(scene.param.name); });
+                         [](const ::testing::TestParamInfo<Scene>& scene) {
+                           return std::string(scene.param.name);
+                         });
 
 }  // namespace
 }  // namespace zumbak::testing

@@ -18,9 +18,9 @@ inline constexpr char kWindowApiWayland[] = "wayland";
 struct Window {
   const char* api;  // one of the kWindowApi texts
   union {
-    void* cocoa;           // NSView*
-    unsigned long x11;     // X11 Window
-    void* win32;           // HWND
+    void* cocoa;        // NSView*
+    unsigned long x11;  // X11 Window
+    void* win32;        // HWND
     void* ptr;
   };
 };
