@@ -7,7 +7,7 @@ source tools/packages.sh
 
 need_packages "${BUILD_PACKAGES[@]}"
 
-cmake --preset release -DZUMBAK_TESTS=OFF -DZUMBAK_BENCH=OFF
+cmake --preset release -DZUMBAK_TESTS=OFF -DZUMBAK_BENCH=OFF -DZUMBAK_WERROR=OFF
 cmake --build --preset release
 
 install_dir() { mkdir -p "$1" && rm -rf "$1/$(basename "$2")" && cp -r "$2" "$1/"; }
