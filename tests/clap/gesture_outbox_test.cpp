@@ -56,10 +56,11 @@ struct OutputList {
 
 TEST(GestureOutbox, WritesGesturesInOrderAndKeepsWhatTheHostRefused) {
   GestureOutbox box;
-  const clap::Id level = host_number(kParams[1].id);
-  ASSERT_TRUE(box.push(GestureOutbox::Kind::Begin, 1, 0.0));
-  ASSERT_TRUE(box.push(GestureOutbox::Kind::Value, 1, 0.25));
-  ASSERT_TRUE(box.push(GestureOutbox::Kind::End, 1, 0.0));
+  const std::size_t bd_level = param_index("bd_level");
+  const clap::Id level = host_number("bd_level");
+  ASSERT_TRUE(box.push(GestureOutbox::Kind::Begin, bd_level, 0.0));
+  ASSERT_TRUE(box.push(GestureOutbox::Kind::Value, bd_level, 0.25));
+  ASSERT_TRUE(box.push(GestureOutbox::Kind::End, bd_level, 0.0));
 
   OutputList first(2);
   box.drain(&first.list);
