@@ -58,6 +58,7 @@ class FakeHost {
   int callback_requests = 0;
   int flush_requests = 0;
   int timers_registered = 0;
+  std::vector<uint32_t> timer_periods;  // in milliseconds, one per registration
   int timers_unregistered = 0;
   std::map<int, clap::PosixFdFlags> watched_fds;  // registered and not unregistered
   int fds_registered = 0;
