@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "clap/abi/ext/posix_fd_support.h"
 #include "clap/abi/ext/timer_support.h"
@@ -45,6 +46,8 @@ TEST_F(ClapGuiPump, TheViewsDescriptorIsWatchedWhileTheViewIsOpen) {
   ASSERT_TRUE(set_parent(1));
   ASSERT_GE(views->pump_fd, 0);
   EXPECT_EQ(host.watched_fds, (Watched{{views->pump_fd, clap::kPosixFdRead}}));
+  // The descriptor carries the page's texts; the timer only the state.
+  EXPECT_EQ(host.timer_periods, std::vector<uint32_t>{33});
 
   // A new parent window: a new view, whose descriptor replaces the old one.
   ASSERT_TRUE(set_parent(2));
@@ -95,6 +98,8 @@ TEST_F(ClapGuiPump, TheTimerPumpsWhereTheHostWatchesNoDescriptors) {
   ASSERT_TRUE(gui->create(other.plugin(), clap::kWindowApiX11, false));
   ASSERT_TRUE(gui->set_parent(other.plugin(), &window));
   EXPECT_EQ(bare.fds_registered, 0);
+  // The timer alone carries the page's texts: at the faster period.
+  EXPECT_EQ(bare.timer_periods, std::vector<uint32_t>{16});
 
   post_from_page("size 1280");
   timers->on_timer(other.plugin(), 99);  // not the editor's timer
