@@ -256,6 +256,20 @@ TEST(PatternMidi, EachPresetsFilePlayedIntoTheNotesSoundsLikeTheSequencer) {
   }
 }
 
+TEST(PatternMidi, ThePatternsFileMadeAsItGoesIsTheFileOfItsHits) {
+  for (const FactoryPreset& preset : factory_presets()) {
+    ParameterSet params;
+    ASSERT_TRUE(load_state(params, preset.document));
+    const ParamSnapshot snapshot = take_param_snapshot(params);
+    for (const uint32_t bars : {1u, 2u, 3u, 8u}) {
+      const auto hits = pattern_hits(snapshot, params.pattern().snapshot(), bars);
+      EXPECT_EQ(pattern_midi(params, bars, preset.name),
+                midi_file(hits, bars * 16 * kTicksPerStep, snapshot.tempo_bpm, preset.name))
+          << preset.key << ", " << bars << " bars";
+    }
+  }
+}
+
 TEST(PatternMidi, EveryNoteOfEachPresetSoundsForOneStep) {
   // A note on two steps in a row ends and starts at one tick: the note-off
   // must come first, or a receiver that honours it ends the new note at once.
