@@ -1,9 +1,9 @@
 # The system install as packages, made from the build folder by
 # `cpack -G DEB` (zumbak_<version>_<arch>.deb, installed below /usr) and
 # `cpack -G TGZ` (zumbak-<version>-linux-<machine>.tar.gz, the same tree
-# below one top folder). One package holds both formats: they share the
-# panel program and the presets, and a Debian package per format would only
-# add a third, common one for a few megabytes.
+# below one top folder). One package holds both formats: one build makes
+# both, they share the documentation and the render tool, and a package per
+# format would need a third, common one for those, for under a megabyte.
 
 set(CPACK_PACKAGE_NAME zumbak)
 set(CPACK_PACKAGE_VENDOR "the Zumbak developers")
