@@ -4,8 +4,8 @@
 # them.
 BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config nlohmann-json3-dev
   libwebkit2gtk-4.1-dev libgtk-3-dev libx11-dev dpkg-dev file)
-TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-dev chromium python3-mido
-  xvfb xauth xdotool libgtk2.0-dev)
+TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-dev clang-format chromium
+  python3-mido xvfb xauth xdotool libgtk2.0-dev)
 
 need_packages() {
   local missing=()

@@ -7,7 +7,7 @@ source tools/packages.sh
 
 need_packages "${BUILD_PACKAGES[@]}"
 
-cmake --preset release -DZUMBAK_TESTS=OFF -DZUMBAK_BENCH=OFF
+cmake --preset release -DZUMBAK_TESTS=OFF -DZUMBAK_BENCH=OFF -DZUMBAK_WERROR=OFF
 cmake --build --preset release
 
 # The per-user install of the same install rules as the system's
