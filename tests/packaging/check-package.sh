@@ -64,6 +64,10 @@ cmp "$build/Zumbak.clap" "$work/tree/usr/lib/clap/Zumbak.clap" || fail "Zumbak.c
 cmp "$build/Zumbak.vst3/Contents/x86_64-linux/Zumbak.so" \
   "$work/tree/usr/lib/vst3/Zumbak.vst3/Contents/x86_64-linux/Zumbak.so" || fail "Zumbak.so changed"
 
+# Nothing runs on install or removal, so a removed package leaves nothing.
+control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -v '^\./$' | LC_ALL=C sort | xargs)
+[ "$control" = "./control ./md5sums" ] || fail "control files: $control"
+
 field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Package)" = zumbak ] || fail "Package: $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
