@@ -273,6 +273,8 @@ TEST_F(EditorPlugViewTest, TheViewsDescriptorPumpsItWhileItIsOpen) {
   ASSERT_EQ(frame.run_loop.fds.size(), 1u);
   ASSERT_EQ(frame.run_loop.fds.count(42), 1u);
   EXPECT_EQ(frame.run_loop.timers.size(), 1u);  // the timer pumps as well
+  // The descriptor carries the page's texts; the timer only the state.
+  EXPECT_EQ(frame.run_loop.intervals, std::vector<TimerInterval>{33});
 
   post_from_page("size 800");  // by the timer
   events->on_pump = [this] { events->live->settings.message_handler("size 1000"); };
@@ -492,6 +494,29 @@ TEST_F(EditorPlugViewTest, PanelGesturesReachTheComponentHandler) {
   };
   EXPECT_EQ(handler.calls, expected);
   EXPECT_NEAR(params->normalised(master), 0.25, 1e-6);
+}
+
+TEST_F(EditorPlugViewTest, StepsAndNewWidthsFromThePanelSetTheHostsDirtyFlag) {
+  gestures.set_handler(&handler);
+  view->setFrame(&frame);
+  ASSERT_EQ(attach(), kResultOk);
+  for (const char* text : {"begin master", "set master 0.25", "end master", "step 2 0 0"}) {
+    post_from_page(text);
+  }
+  EXPECT_TRUE(handler.dirty_calls.empty());
+  post_from_page("step 0 1 4");
+  post_from_page("size 800");
+  EXPECT_EQ(handler.dirty_calls, (std::vector<bool>{true, true}));
+  frame.accept = false;
+  post_from_page("size 1000");  // refused: nothing changed
+  EXPECT_EQ(handler.dirty_calls.size(), 2u);
+  EXPECT_EQ(handler.refs, 2u);  // every interface asked for was given back
+
+  // A handler without IComponentHandler2 is asked nothing more.
+  handler.offer_handler2 = false;
+  post_from_page("step 0 1 4");
+  EXPECT_EQ(handler.dirty_calls.size(), 2u);
+  EXPECT_EQ(params->pattern().snapshot()[1], 0u);  // flipped twice
 }
 
 TEST_F(EditorPlugViewTest, AFailedOpeningLogsOneLinePerOpeningAndKeepsItsSize) {
