@@ -15,6 +15,7 @@
 #include "clap/abi/ext/posix_fd_support.h"
 #include "clap/abi/ext/timer_support.h"
 #include "scripted_plugin.h"
+#include "support/stereo_block.h"
 
 namespace zumbak::testing {
 namespace {
@@ -111,6 +112,81 @@ TEST_F(ClapGuiPump, TheTimerPumpsWhereTheHostWatchesNoDescriptors) {
   ASSERT_TRUE(open());
   timers->on_timer(p(), FakeHost::kTimerId);
   EXPECT_EQ(views->pumps, 2);
+}
+
+TEST_F(ClapGuiPump, StepsAndNewWidthsFromThePanelMarkTheProjectChanged) {
+  ASSERT_TRUE(open());
+  ASSERT_TRUE(gui->set_size(p(), 1200, 675));  // the host's own resize is its own business
+  const auto pump = [&](const std::string& text) {
+    post_from_page(text);
+    fds->on_fd(p(), views->pump_fd, clap::kPosixFdRead);
+  };
+  for (const char* text : {"begin master", "set master 0.5", "end master", "step 2 0 0"}) {
+    pump(text);
+  }
+  EXPECT_EQ(host.dirty_marks, 0);
+  pump("step 0 1 4");
+  EXPECT_EQ(host.dirty_marks, 1);
+  pump("size 800");
+  EXPECT_EQ(host.dirty_marks, 2);
+  host.accept_resize = false;
+  pump("size 1000");  // refused: nothing changed
+  EXPECT_EQ(host.dirty_marks, 2);
+  EXPECT_EQ(host.dirty_marks_off_main, 0);
+
+  // A host without the state extension: the same edits, nothing asked of it.
+  FakeHost bare;
+  bare.offer_state = false;
+  HostedPlugin other(module, bare);
+  ASSERT_TRUE(other.init());
+  const clap::Window window{clap::kWindowApiX11, {.x11 = 2}};
+  ASSERT_TRUE(gui->create(other.plugin(), clap::kWindowApiX11, false));
+  ASSERT_TRUE(gui->set_parent(other.plugin(), &window));
+  const std::vector<unsigned char> before = other.save();
+  post_from_page("step 0 1 4");
+  fds->on_fd(other.plugin(), views->pump_fd, clap::kPosixFdRead);
+  EXPECT_NE(other.save(), before);
+  EXPECT_EQ(bare.dirty_marks, 0);
+  gui->destroy(other.plugin());
+}
+
+TEST_F(ClapGuiPump, AHostThatNeverFlushesStillSeesEveryGestureItWasToldOfClosed) {
+  // Far more clicks than the plug-in can hold while the host neither
+  // flushes nor processes; then the host's first block takes what is left.
+  ASSERT_TRUE(open());
+  for (int batch = 0; batch < 10; ++batch) {
+    std::string clicks;
+    for (int i = 0; i < 60; ++i)
+      clicks += "begin run\nset run 1\nend run\nbegin master\nend master\n";
+    ASSERT_EQ(write(views->page_end, clicks.data(), clicks.size()),
+              static_cast<ssize_t>(clicks.size()));
+    fds->on_fd(p(), views->pump_fd, clap::kPosixFdRead);
+  }
+  ASSERT_TRUE(plugin.activate(48000.0) && plugin.start_processing());
+  struct Counts {
+    std::map<clap::Id, int> open;
+    int begins = 0;
+    int ends_without_begin = 0;
+    clap::OutputEvents list{};
+  } counts;
+  counts.list.ctx = &counts;
+  counts.list.try_push = [](const clap::OutputEvents* l, const clap::EventHeader* e) {
+    auto* c = static_cast<Counts*>(l->ctx);
+    const clap::Id id = reinterpret_cast<const clap::EventParamGesture*>(e)->param_id;
+    if (e->type == clap::kEventParamGestureBegin) {
+      ++c->begins;
+      ++c->open[id];
+    } else if (e->type == clap::kEventParamGestureEnd && --c->open[id] < 0) {
+      ++c->ends_without_begin;
+      c->open[id] = 0;
+    }
+    return true;
+  };
+  StereoBlock out(64);
+  plugin.process(out, nullptr, nullptr, &counts.list);
+  EXPECT_GT(counts.begins, 100);
+  EXPECT_EQ(counts.ends_without_begin, 0);
+  for (const auto& [id, n] : counts.open) EXPECT_EQ(n, 0) << "gestures left open on " << id;
 }
 
 TEST_F(ClapGuiPump, ShowAndHideReachTheView) {

@@ -1,0 +1,37 @@
+# The system install as packages, made from the build folder by
+# `cpack -G DEB` (zumbak_<version>_<arch>.deb, installed below /usr) and
+# `cpack -G TGZ` (zumbak-<version>-linux-<machine>.tar.gz, the same tree
+# below one top folder). One package holds both formats: they share the
+# panel program and the presets, and a Debian package per format would only
+# add a third, common one for a few megabytes.
+
+set(CPACK_PACKAGE_NAME zumbak)
+set(CPACK_PACKAGE_VENDOR "the Zumbak developers")
+set(CPACK_PACKAGE_CONTACT "the Zumbak developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "drum-machine instrument plug-in for CLAP and VST3 hosts")
+set(CPACK_PACKAGE_DESCRIPTION
+  "Zumbak is a drum-machine instrument: eleven synthesised drum instruments, five with\n"
+  "an alternate sound, played by a 16-step pattern sequencer that follows the host's\n"
+  "transport, or straight from MIDI notes, with a control panel in a web view.\n"
+  "This package holds the CLAP plug-in (/usr/lib/clap), the VST3 plug-in\n"
+  "(/usr/lib/vst3) with its factory presets, the editor's panel program and the\n"
+  "render tool zumbak-render.")
+string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/COPYING)
+set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+set(CPACK_GENERATOR DEB TGZ)
+set(CPACK_SOURCE_GENERATOR "")
+
+# Debian: /usr is the generator's own prefix; the libraries the binaries
+# link are found by dpkg-shlibdeps (dpkg-dev), so the package asks for the
+# GTK and WebKitGTK runtime packages, never for their -dev packages.
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION sound)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+# The archive: the system tree relative to its prefix.
+set(CPACK_PACKAGE_FILE_NAME zumbak-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
+
+include(CPack)
