@@ -76,7 +76,7 @@ start_host() {
   exec 3>"$work/in"
 }
 say() { echo "$1" >&3; }
-count_of() { grep -ac "^$1" "$work/out" 2>/dev/null || true; }
+count_of() { local n; n=$(grep -ac "^$1" "$work/out" 2>/dev/null) || true; echo "${n:-0}"; }
 wait_for() {  # the $2-th line (default: the first) starting with $1, at most 60 s; prints it
   local nth=${2:-1}
   for _ in $(seq 600); do
