@@ -3,7 +3,7 @@
 // refused (never overwritten) when the ring is full, without ever leaving
 // a gesture open at the host.
 
-#include "clap/editor/gesture_outbox.h"
+#include "clap/gesture_outbox.h"
 
 #include <gtest/gtest.h>
 

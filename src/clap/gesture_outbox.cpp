@@ -1,4 +1,4 @@
-#include "clap/editor/gesture_outbox.h"
+#include "clap/gesture_outbox.h"
 
 #include "lib/params/parameter_table.h"
 
