@@ -56,6 +56,8 @@ bool load(ClapInstance* s, uint32_t kind, const char* location, const char* key)
   if (const clap::HostParams* params = s->host().params()) {
     if (params->rescan != nullptr) params->rescan(s->host().host(), clap::kParamRescanValues);
   }
+  // The pattern changed too, which no parameter shows: the project needs saving.
+  s->host().mark_dirty();
   const clap::HostPresetLoad* host = host_preset_load(*s);
   if (host != nullptr && host->loaded != nullptr)
     host->loaded(s->host().host(), kind, location, key);

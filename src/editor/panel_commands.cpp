@@ -82,6 +82,7 @@ void PanelMessageHandler::step(std::string_view pattern_text, std::string_view r
   const uint32_t s = truncate_to<uint32_t>(*step);
   if (*pattern > 1 || r >= PatternMemory::kRows || s > 15) return;
   params_->pattern().toggle(static_cast<unsigned>(*pattern), static_cast<unsigned>(r), s);
+  context_->mark_dirty();
 }
 
 void PanelMessageHandler::size(std::string_view width_text) {
@@ -99,6 +100,8 @@ void PanelMessageHandler::size(std::string_view width_text) {
     editor_width.store(old_width, std::memory_order_relaxed);
     return;
   }
+  // The width is saved with the project; the host hears of a change only.
+  if (width != old_width) context_->mark_dirty();
   if (slot && slot->view()) slot->view()->resize(bounds);
 }
 

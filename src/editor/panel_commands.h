@@ -18,7 +18,9 @@
 // numbers are truncated toward zero (see command_numbers.h). Every message
 // that does not fit is ignored without a trace: no change, no log line.
 // "set" of not-a-number is ignored too. Nothing is answered; the panel sees
-// every effect in its next state poll.
+// every effect in its next state poll. A flipped step and an accepted new
+// width change the saved state behind the host's back, so each is followed
+// by the context's `mark_dirty`; parameter values reach the host as edits.
 //
 // Threads: the host's main thread, one message at a time, in posting order.
 // Steps flip with one atomic exclusive-or on the row's mask, so the audio

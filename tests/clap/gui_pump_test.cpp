@@ -108,6 +108,42 @@ TEST_F(ClapGuiPump, TheTimerPumpsWhereTheHostWatchesNoDescriptors) {
   EXPECT_EQ(views->pumps, 2);
 }
 
+TEST_F(ClapGuiPump, StepsAndNewWidthsFromThePanelMarkTheProjectChanged) {
+  ASSERT_TRUE(open());
+  ASSERT_TRUE(gui->set_size(p(), 1200, 675));  // the host's own resize is its own business
+  const auto pump = [&](const std::string& text) {
+    post_from_page(text);
+    fds->on_fd(p(), views->pump_fd, clap::kPosixFdRead);
+  };
+  for (const char* text : {"begin master", "set master 0.5", "end master", "step 2 0 0"}) {
+    pump(text);
+  }
+  EXPECT_EQ(host.dirty_marks, 0);
+  pump("step 0 1 4");
+  EXPECT_EQ(host.dirty_marks, 1);
+  pump("size 800");
+  EXPECT_EQ(host.dirty_marks, 2);
+  host.accept_resize = false;
+  pump("size 1000");  // refused: nothing changed
+  EXPECT_EQ(host.dirty_marks, 2);
+  EXPECT_EQ(host.dirty_marks_off_main, 0);
+
+  // A host without the state extension: the same edits, nothing asked of it.
+  FakeHost bare;
+  bare.offer_state = false;
+  HostedPlugin other(module, bare);
+  ASSERT_TRUE(other.init());
+  const clap::Window window{clap::kWindowApiX11, {.x11 = 2}};
+  ASSERT_TRUE(gui->create(other.plugin(), clap::kWindowApiX11, false));
+  ASSERT_TRUE(gui->set_parent(other.plugin(), &window));
+  const std::vector<unsigned char> before = other.save();
+  post_from_page("step 0 1 4");
+  fds->on_fd(other.plugin(), views->pump_fd, clap::kPosixFdRead);
+  EXPECT_NE(other.save(), before);
+  EXPECT_EQ(bare.dirty_marks, 0);
+  gui->destroy(other.plugin());
+}
+
 TEST_F(ClapGuiPump, ShowAndHideReachTheView) {
   ASSERT_TRUE(open());
   EXPECT_TRUE(gui->hide(p()));

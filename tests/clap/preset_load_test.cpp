@@ -114,6 +114,29 @@ TEST_F(ClapPresetLoad, UnknownKeysAndLocationsFailAndChangeNothing) {
   EXPECT_EQ(plugin.save(), before);
 }
 
+// A host with the params extension, asked for before init.
+class ClapPresetLoadWithParams : public ClapPresetLoad {
+ protected:
+  void SetUp() override {
+    host.offer_params = true;
+    ClapPresetLoad::SetUp();
+  }
+};
+
+TEST_F(ClapPresetLoadWithParams, ALoadMakesTheHostReadTheValuesAgainAndMarksTheProjectChanged) {
+  ASSERT_TRUE(load(clap::kPresetLocationPlugin, nullptr, "warehouse-floor"));
+  EXPECT_EQ(host.rescans, (std::vector<uint32_t>{clap::kParamRescanValues}));
+  EXPECT_EQ(host.dirty_marks, 1);
+  EXPECT_EQ(host.dirty_marks_off_main, 0);
+
+  // A load that fails changed nothing: the host is asked nothing.
+  EXPECT_FALSE(load(clap::kPresetLocationPlugin, nullptr, "no-such-preset"));
+  host.role = ThreadRole::Audio;
+  EXPECT_FALSE(ext->from_location(plugin.plugin(), clap::kPresetLocationPlugin, nullptr, "init"));
+  EXPECT_EQ(host.rescans.size(), 1u);
+  EXPECT_EQ(host.dirty_marks, 1);
+}
+
 TEST_F(ClapPresetLoad, AHostWithoutItsOwnExtensionStillLoads) {
   host.offer_preset_load = false;
   EXPECT_TRUE(load(clap::kPresetLocationPlugin, nullptr, "beach-road"));

@@ -194,5 +194,37 @@ TEST_F(PanelCommands, ASizeWithoutAViewChangesOnlyTheWidth) {
   EXPECT_TRUE(events->resizes.empty());
 }
 
+TEST_F(PanelCommands, AFlippedStepOrANewWidthTellsTheHostThatTheProjectChanged) {
+  const struct {
+    const char* message;
+    bool accept_resize;
+    int marks;  // mark_dirty calls the message makes
+  } cases[] = {
+      {"step 0 1 4", true, 1},   {"step 0 1 4", true, 1},  // each flip, also back
+      {"step 2 0 0", true, 0},   {"step 0 1", true, 0},    // ignored steps change nothing
+      {"size 800", true, 1},     {"size 800", true, 0},    // the same width again
+      {"size 1000", false, 0},                             // refused: the width is restored
+      {"size 5000", true, 1},    {"size wide", true, 0},
+      {"begin master", true, 0}, {"set master 0.5", true, 0},  // values reach the host as edits
+      {"end master", true, 0},
+  };
+  for (const auto& c : cases) {
+    context->accept_resize = c.accept_resize;
+    const int before = context->dirty_marks;
+    handler(c.message);
+    EXPECT_EQ(context->dirty_marks - before, c.marks) << c.message;
+    if (c.marks > 0) {
+      // Told after the change, so that a host saving at once saves it.
+      EXPECT_EQ(context->dirty_seen.back().pattern, masks()) << c.message;
+      EXPECT_EQ(context->dirty_seen.back().width, width()) << c.message;
+    }
+  }
+  EXPECT_EQ(width(), 1920u);
+
+  slot.reset();  // an accepted width without a view is still a change
+  handler("size 700");
+  EXPECT_EQ(context->dirty_marks, 5);
+}
+
 }  // namespace
 }  // namespace zumbak::testing

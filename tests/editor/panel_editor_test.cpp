@@ -223,6 +223,7 @@ TEST_F(PanelEditorTest, AHostThatClosesTheEditorWhileAskedToResizeDoesNotLoseThe
     void begin_gesture(std::size_t) override {}
     void set_normalised(std::size_t, double) override {}
     void end_gesture(std::size_t) override {}
+    void mark_dirty() override {}
     bool request_resize(uint32_t, uint32_t) override {
       handle->reset();
       return true;

@@ -16,7 +16,8 @@ namespace zumbak::testing {
 
 // Records every call as text ("begin 1", "set 1 0.5", "end 1",
 // "resize 800x450") and, like a format, stores set values in the parameter
-// set. `accept_resize` is the host's answer.
+// set. `accept_resize` is the host's answer. `mark_dirty` is counted apart,
+// with the pattern and width it saw.
 class FakeEditorContext final : public EditorContext {
  public:
   explicit FakeEditorContext(std::shared_ptr<ParameterSet> params) : params_(std::move(params)) {}
@@ -36,8 +37,18 @@ class FakeEditorContext final : public EditorContext {
     width_seen = params_->editor_width().load();
     return accept_resize;
   }
+  void mark_dirty() override {
+    ++dirty_marks;
+    dirty_seen.push_back({params_->pattern().snapshot(), params_->editor_width().load()});
+  }
 
   bool accept_resize = true;
+  int dirty_marks = 0;
+  struct Seen {
+    PatternMemory::Masks pattern;
+    uint32_t width;
+  };
+  std::vector<Seen> dirty_seen;  // what the saved state held at each mark
   std::vector<std::string> calls;
   std::vector<double> values;  // every value set, unrounded
   uint32_t width_seen = 0;

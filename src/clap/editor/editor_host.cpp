@@ -40,6 +40,10 @@ bool ClapEditorContext::request_resize(uint32_t width, uint32_t height) {
   return gui->request_resize(instance_.host().host(), pixels.width, pixels.height);
 }
 
+void ClapEditorContext::mark_dirty() {
+  instance_.host().mark_dirty();
+}
+
 void ClapEditorContext::request_flush() const {
   if (const clap::HostParams* params = instance_.host().params()) {
     params->request_flush(instance_.host().host());

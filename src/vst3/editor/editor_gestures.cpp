@@ -28,6 +28,18 @@ void EditorGestures::set_normalised(std::size_t index, double normalised) {
   if (handler_ != nullptr) handler_->performEdit(param_id(index), params_->normalised(index));
 }
 
+void EditorGestures::mark_dirty() {
+  if (handler_ == nullptr) return;
+  void* out = nullptr;
+  if (handler_->queryInterface(IComponentHandler2::iid.data(), &out) != kResultOk ||
+      out == nullptr) {
+    return;
+  }
+  auto* handler2 = static_cast<IComponentHandler2*>(out);
+  handler2->setDirty(1);
+  handler2->release();
+}
+
 void EditorGestures::end_gesture(std::size_t index) {
   if (index < kParamCount && handler_ != nullptr) handler_->endEdit(param_id(index));
 }

@@ -2,7 +2,9 @@
 // The editor's way to the host: an EditorContext whose gestures go through
 // the host's IComponentHandler (beginEdit, performEdit, endEdit) and whose
 // values land in the parameter set. Resizing is the view's own business
-// (IPlugFrame::resizeView), so request_resize answers false here.
+// (IPlugFrame::resizeView), so request_resize answers false here. A change
+// to the saved state is told through the handler's IComponentHandler2
+// (setDirty), where the host's handler offers one.
 //
 // Threads: the host's main thread only, like every controller call. The
 // handler is set by setComponentHandler and held with a reference until it
@@ -29,6 +31,7 @@ class EditorGestures final : public EditorContext {
   void set_normalised(std::size_t index, double normalised) override;
   void end_gesture(std::size_t index) override;
   bool request_resize(uint32_t, uint32_t) override { return false; }
+  void mark_dirty() override;
 
  private:
   std::shared_ptr<ParameterSet> params_;

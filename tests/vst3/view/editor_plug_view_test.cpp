@@ -494,6 +494,29 @@ TEST_F(EditorPlugViewTest, PanelGesturesReachTheComponentHandler) {
   EXPECT_NEAR(params->normalised(master), 0.25, 1e-6);
 }
 
+TEST_F(EditorPlugViewTest, StepsAndNewWidthsFromThePanelSetTheHostsDirtyFlag) {
+  gestures.set_handler(&handler);
+  view->setFrame(&frame);
+  ASSERT_EQ(attach(), kResultOk);
+  for (const char* text : {"begin master", "set master 0.25", "end master", "step 2 0 0"}) {
+    post_from_page(text);
+  }
+  EXPECT_TRUE(handler.dirty_calls.empty());
+  post_from_page("step 0 1 4");
+  post_from_page("size 800");
+  EXPECT_EQ(handler.dirty_calls, (std::vector<bool>{true, true}));
+  frame.accept = false;
+  post_from_page("size 1000");  // refused: nothing changed
+  EXPECT_EQ(handler.dirty_calls.size(), 2u);
+  EXPECT_EQ(handler.refs, 2u);  // every interface asked for was given back
+
+  // A handler without IComponentHandler2 is asked nothing more.
+  handler.offer_handler2 = false;
+  post_from_page("step 0 1 4");
+  EXPECT_EQ(handler.dirty_calls.size(), 2u);
+  EXPECT_EQ(params->pattern().snapshot()[1], 0u);  // flipped twice
+}
+
 TEST_F(EditorPlugViewTest, AFailedOpeningLogsOneLinePerOpeningAndKeepsItsSize) {
   view->release();
   view = make_view("no display");
