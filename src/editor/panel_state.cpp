@@ -1,8 +1,34 @@
 #include "editor/panel_state.h"
 
 #include "editor/number_text.h"
+#include "presets/preset_state.h"
 
 namespace zumbak {
+
+namespace {
+
+// A JSON string of plain text: quotes, backslashes and control characters
+// escaped.
+void append_json_text(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20) {
+      out += "\\u00";
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+}
+
+}  // namespace
 
 std::string panel_state_document(const ParameterSet& params,
                                  const std::atomic<int32_t>& playing_step) {
@@ -28,7 +54,32 @@ std::string panel_state_document(const ParameterSet& params,
     }
     out += std::to_string(pattern.mask(m));
   }
-  out += "]]}";
+  out += "]]";
+  // Only a name of the table: a project's field is shown when it names one.
+  out += R"(,"preset":)";
+  if (const FactoryPreset* preset = loaded_factory_preset(params)) {
+    const std::span<const FactoryPreset> all = factory_presets();
+    out += R"({"index":)";
+    out += std::to_string(preset - all.data());
+    out += R"(,"name":)";
+    append_json_text(out, preset->name);
+    out += R"(,"edited":)";
+    out += edited_since_preset(params) ? "true" : "false";
+    out += '}';
+  } else {
+    out += "null";
+  }
+  out += '}';
+  return out;
+}
+
+std::string panel_preset_list() {
+  std::string out = "[";
+  for (const FactoryPreset& preset : factory_presets()) {
+    if (out.size() > 1) out += ',';
+    append_json_text(out, preset.name);
+  }
+  out += ']';
   return out;
 }
 

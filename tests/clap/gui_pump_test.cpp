@@ -11,9 +11,13 @@
 #include <string>
 #include <utility>
 
+#include "clap/abi/ext/params.h"
 #include "clap/abi/ext/posix_fd_support.h"
 #include "clap/abi/ext/timer_support.h"
+#include "clap/abi/preset_discovery.h"
+#include "presets/factory_presets.h"
 #include "scripted_plugin.h"
+#include "support/clap/memory_streams.h"
 
 namespace zumbak::testing {
 namespace {
@@ -149,6 +153,34 @@ TEST_F(ClapGuiPump, ShowAndHideReachTheView) {
   EXPECT_TRUE(gui->hide(p()));
   EXPECT_TRUE(gui->show(p()));
   EXPECT_EQ(views->visibility, (std::vector<bool>{false, true}));
+}
+
+TEST_F(ClapGuiPump, APresetChosenInThePanelLoadsAsTheHostsPresetLoadDoes) {
+  ASSERT_TRUE(open());
+  const FactoryPreset& preset = factory_presets()[5];
+  post_from_page("preset 5");
+  fds->on_fd(p(), views->pump_fd, clap::kPosixFdRead);
+
+  // The preset's state and its name, saved as any other load saves them.
+  std::string expected(preset.document);
+  expected.insert(expected.size() - 2, R"(,"preset":")" + std::string(preset.name) + '"');
+  EXPECT_EQ(plugin.save(), framed(expected));
+  // The host told: the project changed, the preset that is loaded (where
+  // its discovery declared it). The values rescan is the preset load's own,
+  // tested with it.
+  EXPECT_EQ(host.dirty_marks, 1);
+  EXPECT_EQ(host.dirty_marks_off_main, 0);
+  ASSERT_EQ(host.presets_loaded.size(), 1u);
+  EXPECT_EQ(host.presets_loaded.back().kind, clap::kPresetLocationPlugin);
+  EXPECT_EQ(host.presets_loaded.back().location, "(null)");
+  EXPECT_EQ(host.presets_loaded.back().key, preset.key);
+
+  // An index with no preset: nothing loaded, nothing told.
+  post_from_page("preset 26");
+  fds->on_fd(p(), views->pump_fd, clap::kPosixFdRead);
+  EXPECT_EQ(host.dirty_marks, 1);
+  EXPECT_EQ(host.presets_loaded.size(), 1u);
+  gui->destroy(p());
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "lib/state/state_document.h"
+#include "presets/factory_presets.h"
 #include "support/editor_fakes.h"
 #include "support/vst3/component_handler.h"
 #include "support/vst3/fake_frame.h"
@@ -90,7 +92,8 @@ class EditorPlugViewTest : public ::testing::Test {
   RecordedLog log;
   Owner owner;
   RecordingComponentHandler handler;
-  EditorGestures gestures{params};
+  int engine_restarts = 0;
+  EditorGestures gestures{params, [this] { ++engine_restarts; }};
   FakeFrame frame;
   IPlugView* view = make_view();
 };
@@ -530,6 +533,26 @@ TEST_F(EditorPlugViewTest, AFailedOpeningLogsOneLinePerOpeningAndKeepsItsSize) {
     EXPECT_EQ(view->removed(), kResultOk);
   }
   EXPECT_EQ(frame.run_loop.refs, 1u);
+}
+
+TEST_F(EditorPlugViewTest, APresetChosenInThePanelLoadsAsTheComponentStateDoes) {
+  gestures.set_handler(&handler);
+  view->setFrame(&frame);
+  ASSERT_EQ(attach(), kResultOk);
+  const FactoryPreset& preset = factory_presets()[7];
+  post_from_page("preset 7");
+  std::string expected(preset.document);
+  expected.insert(expected.size() - 2, R"(,"preset":")" + std::string(preset.name) + '"');
+  EXPECT_EQ(write_state(*params), expected);
+  EXPECT_EQ(engine_restarts, 1);
+  // The host reads every value again and counts the project changed.
+  EXPECT_EQ(handler.restarts, std::vector<int32_t>{kParamValuesChanged});
+  EXPECT_EQ(handler.dirty_calls, std::vector<bool>{true});
+  EXPECT_TRUE(handler.calls.empty());  // no edits of its own
+
+  post_from_page("preset 99");
+  EXPECT_EQ(engine_restarts, 1);
+  EXPECT_EQ(handler.restarts.size(), 1u);
 }
 
 }  // namespace
