@@ -314,3 +314,81 @@ describe('zoom and the resize grip', () => {
     assert.deepEqual(await sentTexts(page), ['size 1380', 'size 1430', 'size 1340', 'size 1280', 'size 980']);
   });
 });
+
+describe('the preset selector', () => {
+  const NAMES = Array.from({ length: 26 }, (_, i) => (i === 0 ? 'Init' : `Rhythm ${i}`));
+  const selector = () => page.locator('.brand .preset');
+  const shownName = () => page.locator('.preset-name').textContent();
+  const turn = (name) => page.getByRole('button', { name, exact: true }).click();
+  const withPreset = (preset) => ({ ...stateDoc(), preset });
+
+  test('it shows the preset the plug-in loaded, with a mark once it was edited', async () => {
+    await openPlugin({ presets: NAMES });
+    await selector().waitFor({ state: 'visible' });
+    await state.answer(withPreset(null));
+    assert.equal(await shownName(), 'No preset');
+    await state.answer(withPreset({ index: 3, name: 'Rhythm 3', edited: false }));
+    assert.equal(await shownName(), 'Rhythm 3');
+    await state.answer(withPreset({ index: 3, name: 'Rhythm 3', edited: true }));
+    assert.equal(await shownName(), 'Rhythm 3 *');
+    for (const malformed of [{ index: 26, name: 'x', edited: false }, { index: 1, name: 5, edited: false }, 'Init', {}]) {
+      await state.answer(withPreset(malformed));
+      assert.equal(await shownName(), 'No preset', JSON.stringify(malformed));
+    }
+    assert.deepEqual(await sentTexts(page), []);
+  });
+
+  test('previous, next and the list load presets by their index', async () => {
+    await openPlugin({ presets: NAMES });
+    await selector().waitFor({ state: 'visible' });
+    await state.answer(withPreset(null));
+    await turn('Next preset');
+    await turn('Previous preset');
+    assert.deepEqual(await sentTexts(page), ['preset 0', 'preset 25'], 'from no preset: the first and the last');
+
+    await state.answer(withPreset({ index: 25, name: 'Rhythm 25', edited: true }));
+    await turn('Next preset');
+    await turn('Previous preset');
+    assert.deepEqual(await sentTexts(page), ['preset 0', 'preset 24'], 'round the ends');
+
+    const list = page.getByRole('listbox', { name: 'Factory presets' });
+    assert.equal(await list.isVisible(), false);
+    await page.locator('.preset-name').click();
+    assert.equal(await list.isVisible(), true);
+    const options = list.getByRole('option');
+    assert.deepEqual(await options.allTextContents(), NAMES);
+    assert.equal(await options.nth(25).getAttribute('aria-selected'), 'true');
+    await options.nth(10).click();
+    assert.deepEqual(await sentTexts(page), ['preset 10']);
+    assert.equal(await list.isVisible(), false, 'a choice closes the list');
+
+    await page.locator('.preset-name').click();
+    await page.keyboard.press('Escape');
+    assert.equal(await list.isVisible(), false);
+    await page.locator('.preset-name').click();
+    await page.mouse.click(5, 5);
+    assert.equal(await list.isVisible(), false, 'a click elsewhere closes it');
+    assert.deepEqual(await sentTexts(page), []);
+  });
+
+  test('it leaves every other control where it was', async () => {
+    const rects = () =>
+      page.evaluate(() =>
+        [...document.querySelectorAll('#panel [role], #panel .knob, #panel .step, #panel .script, #panel .model, #panel .cc')]
+          .filter((node) => !node.closest('.preset'))
+          .map((node) => JSON.stringify(node.getBoundingClientRect())),
+      );
+    await openPlugin();
+    const without = await rects();
+    assert.equal(await selector().isVisible(), false, 'no list of names: hidden');
+    await page.close();
+    await openPlugin({ presets: NAMES });
+    await selector().waitFor({ state: 'visible' });
+    assert.deepEqual(await rects(), without);
+  });
+
+  test('browser mode has none', async () => {
+    page = await openPanel(env, {});
+    assert.equal(await page.locator('.brand .preset').count(), 0);
+  });
+});
