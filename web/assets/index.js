@@ -185,6 +185,7 @@ const WHEEL_NOTCH_PIXELS = 40;
 /** The value readout stays this long after the last wheel notch. */
 const READOUT_LINGER_MS = 800;
 const PANEL_WIDTH = 1280;
+const PANEL_HEIGHT = 720;
 const RENDER_RATE = 48000;
 
 // ---------------------------------------------------------------------------------------------
@@ -596,22 +597,38 @@ function followVisibility() {
   if (!document.hidden && !polling) pollState();
 }
 
+/**
+ * Plug-in mode: the whole panel inside the window, as large as fits, centred where the window is
+ * of another shape (letterboxed). Never larger than the window, so no scroll bar appears even
+ * where the height is a fraction of a pixel short of the width's proportion. The panel is laid out
+ * at 1280 x 720 and scaled as a whole (a transform, not a zoom): text then scales with its boxes,
+ * where a zoom lets the web view hold small text at a minimum size that overflows them.
+ */
 function applyZoom() {
-  document.body.style.zoom = String(window.innerWidth / PANEL_WIDTH);
+  const scale = Math.min(window.innerWidth / PANEL_WIDTH, window.innerHeight / PANEL_HEIGHT);
+  if (!(scale > 0)) return;
+  const panel = document.getElementById('panel');
+  const left = (window.innerWidth - PANEL_WIDTH * scale) / 2;
+  const top = (window.innerHeight - PANEL_HEIGHT * scale) / 2;
+  panel.style.transform = `translate(${left}px, ${top}px) scale(${scale})`;
 }
 
-/** The resize grip: each move asks for the window width the pointer has dragged to. */
+/**
+ * The resize grip: each move asks for the window width the pointer has dragged to. The pointer is
+ * followed in the page's own pixels (clientX, like innerWidth): where the host scales the page,
+ * screen coordinates move faster than the page's by that scale.
+ */
 function makeGrip() {
   const grip = element('div', 'grip');
   grip.setAttribute('aria-hidden', 'true');
   let drag = null;
   grip.addEventListener('pointerdown', (event) => {
     grip.setPointerCapture(event.pointerId);
-    drag = { screenX: event.screenX, width: window.innerWidth };
+    drag = { x: event.clientX, width: window.innerWidth };
     event.preventDefault();
   });
   grip.addEventListener('pointermove', (event) => {
-    if (drag) send(`size ${Math.round(drag.width + event.screenX - drag.screenX)}`);
+    if (drag) send(`size ${Math.round(drag.width + event.clientX - drag.x)}`);
   });
   const stop = () => {
     drag = null;
