@@ -1110,6 +1110,8 @@ function makeSteps() {
     const cell = element('div', 'cell');
     const button = element('button', 'step');
     button.type = 'button';
+    // In the tab order like the knobs: WebKit leaves buttons out of it unless they ask.
+    button.tabIndex = 0;
     button.setAttribute('aria-label', `Step ${n + 1}`);
     button.append(element('span', 'led'));
     button.addEventListener('click', () => toggleStep(n));
