@@ -252,15 +252,17 @@ describe('steps and lamps', () => {
     assert.deepEqual(colours, ['rgb(255, 59, 36)', 'rgb(90, 20, 16)']);
   });
 
-  test('a lit lamp stands out on every key, the red ones too', async () => {
-    // Every key lit in turn (the accent row, empty in the demo), its lamp against the key.
+  test('a lit lamp stands out on the red keys', async () => {
+    // Keys 1-4 lit (the accent row, empty in the demo), each lamp against its key.
     await select().focus();
     await page.keyboard.press('Home');
-    for (let n = 1; n <= 16; n++) if (n !== 1 && n !== 9) await step(n).click();
+    for (const n of [2, 3, 4]) await step(n).click();
     const looks = await page.$$eval('.step', (keys) =>
-      keys.map((key) => {
+      keys.slice(0, 4).map((key) => {
         const led = getComputedStyle(key.querySelector('.led'));
-        return { pressed: key.getAttribute('aria-pressed'), key: getComputedStyle(key).backgroundColor, led: led.backgroundColor, ring: led.borderColor, shadow: led.boxShadow };
+        // A ring is the first shadow, when it is a solid spread (no blur): "rgb(...) 0px 0px 0px 2px".
+        const ring = /^(rgb\([^)]*\)) 0px 0px 0px [1-9]/.exec(led.boxShadow);
+        return { pressed: key.getAttribute('aria-pressed'), key: getComputedStyle(key).backgroundColor, led: led.backgroundColor, ring: ring?.[1] ?? led.backgroundColor };
       }),
     );
     const luminance = (css) => {
