@@ -183,5 +183,42 @@ TEST_F(ClapGuiPump, APresetChosenInThePanelLoadsAsTheHostsPresetLoadDoes) {
   gui->destroy(p());
 }
 
+// A knob dragged over several blocks: each block's output carries what the
+// panel did since the block before, so a host hears the values while the
+// drag goes on (begin and the first value, the next value, the last value
+// and end), not all at once at the release.
+TEST_F(ClapGuiPump, ADragReachesTheHostBlockByBlockBetweenBeginAndEnd) {
+  ASSERT_TRUE(open());
+  ASSERT_TRUE(plugin.activate(48000.0) && plugin.start_processing());
+  struct Recorded {
+    std::vector<uint16_t> types;
+    clap::OutputEvents list{this, [](const clap::OutputEvents* l, const clap::EventHeader* e) {
+                              static_cast<Recorded*>(l->ctx)->types.push_back(e->type);
+                              return true;
+                            }};
+  };
+  const auto block_after = [&](std::initializer_list<const char*> texts) {
+    for (const char* text : texts) post_from_page(text);
+    host.role = ThreadRole::Main;  // the pump, between two blocks
+    fds->on_fd(p(), views->pump_fd, clap::kPosixFdRead);
+    Recorded out;
+    StereoBlock audio(256);
+    EventList none;
+    plugin.process(audio, none.input(), nullptr, &out.list);
+    return out.types;
+  };
+  using Types = std::vector<uint16_t>;
+  const uint16_t begin = clap::kEventParamGestureBegin, value = clap::kEventParamValue,
+                 end = clap::kEventParamGestureEnd;
+  EXPECT_EQ(block_after({"begin master", "set master 0.5"}), (Types{begin, value}));
+  EXPECT_EQ(block_after({"set master 0.6"}), (Types{value}));
+  EXPECT_EQ(block_after({"set master 0.7", "end master"}), (Types{value, end}));
+  EXPECT_EQ(block_after({}), Types{});
+  plugin.stop_processing();
+  plugin.deactivate();
+  host.role = ThreadRole::Main;
+  gui->destroy(p());
+}
+
 }  // namespace
 }  // namespace zumbak::testing
