@@ -1,8 +1,8 @@
 #pragma once
-// Loading a factory preset into a parameter set, and telling whether what
-// plays is still the preset last loaded. Loading restores the preset's
-// document exactly as a host restores a project, then records the preset's
-// name (saved with the state, so a project reopened still knows it).
+// Loading a factory preset into a parameter set, and finding the preset last
+// loaded. Loading restores the preset's document exactly as a host restores
+// a project, then records the preset's name (saved with the state, so a
+// project reopened still knows it).
 //
 // Main thread only, like every state load.
 
@@ -17,10 +17,5 @@ bool load_factory_preset(ParameterSet& params, const FactoryPreset& preset);
 // The preset named by the loaded-preset field, or null when there is none
 // (no preset loaded, or a name no factory preset has).
 const FactoryPreset* loaded_factory_preset(const ParameterSet& params);
-
-// Whether a parameter or a pattern step now differs from the loaded preset;
-// the editor width is not part of a preset's sound and is not compared.
-// False when no preset is loaded.
-bool edited_since_preset(const ParameterSet& params);
 
 }  // namespace zumbak

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "clap/abi/ext/params.h"
 #include "clap/abi/ext/posix_fd_support.h"
@@ -18,6 +19,7 @@
 #include "presets/factory_presets.h"
 #include "scripted_plugin.h"
 #include "support/clap/memory_streams.h"
+#include "support/stereo_block.h"
 
 namespace zumbak::testing {
 namespace {
@@ -48,6 +50,8 @@ TEST_F(ClapGuiPump, TheViewsDescriptorIsWatchedWhileTheViewIsOpen) {
   ASSERT_TRUE(set_parent(1));
   ASSERT_GE(views->pump_fd, 0);
   EXPECT_EQ(host.watched_fds, (Watched{{views->pump_fd, clap::kPosixFdRead}}));
+  // The descriptor carries the page's texts; the timer only the state.
+  EXPECT_EQ(host.timer_periods, std::vector<uint32_t>{33});
 
   // A new parent window: a new view, whose descriptor replaces the old one.
   ASSERT_TRUE(set_parent(2));
@@ -98,6 +102,8 @@ TEST_F(ClapGuiPump, TheTimerPumpsWhereTheHostWatchesNoDescriptors) {
   ASSERT_TRUE(gui->create(other.plugin(), clap::kWindowApiX11, false));
   ASSERT_TRUE(gui->set_parent(other.plugin(), &window));
   EXPECT_EQ(bare.fds_registered, 0);
+  // The timer alone carries the page's texts: at the faster period.
+  EXPECT_EQ(bare.timer_periods, std::vector<uint32_t>{16});
 
   post_from_page("size 1280");
   timers->on_timer(other.plugin(), 99);  // not the editor's timer
@@ -146,6 +152,45 @@ TEST_F(ClapGuiPump, StepsAndNewWidthsFromThePanelMarkTheProjectChanged) {
   EXPECT_NE(other.save(), before);
   EXPECT_EQ(bare.dirty_marks, 0);
   gui->destroy(other.plugin());
+}
+
+TEST_F(ClapGuiPump, AHostThatNeverFlushesStillSeesEveryGestureItWasToldOfClosed) {
+  // Far more clicks than the plug-in can hold while the host neither
+  // flushes nor processes; then the host's first block takes what is left.
+  ASSERT_TRUE(open());
+  for (int batch = 0; batch < 10; ++batch) {
+    std::string clicks;
+    for (int i = 0; i < 60; ++i)
+      clicks += "begin run\nset run 1\nend run\nbegin master\nend master\n";
+    ASSERT_EQ(write(views->page_end, clicks.data(), clicks.size()),
+              static_cast<ssize_t>(clicks.size()));
+    fds->on_fd(p(), views->pump_fd, clap::kPosixFdRead);
+  }
+  ASSERT_TRUE(plugin.activate(48000.0) && plugin.start_processing());
+  struct Counts {
+    std::map<clap::Id, int> open;
+    int begins = 0;
+    int ends_without_begin = 0;
+    clap::OutputEvents list{};
+  } counts;
+  counts.list.ctx = &counts;
+  counts.list.try_push = [](const clap::OutputEvents* l, const clap::EventHeader* e) {
+    auto* c = static_cast<Counts*>(l->ctx);
+    const clap::Id id = reinterpret_cast<const clap::EventParamGesture*>(e)->param_id;
+    if (e->type == clap::kEventParamGestureBegin) {
+      ++c->begins;
+      ++c->open[id];
+    } else if (e->type == clap::kEventParamGestureEnd && --c->open[id] < 0) {
+      ++c->ends_without_begin;
+      c->open[id] = 0;
+    }
+    return true;
+  };
+  StereoBlock out(64);
+  plugin.process(out, nullptr, nullptr, &counts.list);
+  EXPECT_GT(counts.begins, 100);
+  EXPECT_EQ(counts.ends_without_begin, 0);
+  for (const auto& [id, n] : counts.open) EXPECT_EQ(n, 0) << "gestures left open on " << id;
 }
 
 TEST_F(ClapGuiPump, ShowAndHideReachTheView) {

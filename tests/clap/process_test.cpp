@@ -37,6 +37,8 @@ struct HostClock {
   int64_t beats = 0;    // fixed point, as the host sends it
   int64_t seconds = 0;  // fixed point
   std::optional<std::pair<int64_t, int64_t>> loop_beats;
+  bool loop_active = true;     // the host's loop flag, beside the loop fields
+  bool beats_timeline = true;  // false: the host gives seconds only
 };
 
 struct Note {
@@ -130,14 +132,15 @@ std::vector<Block> scenario(double rate) {
 clap::EventTransport clap_transport(const HostClock& c) {
   clap::EventTransport t{};
   t.header = event_header(clap::kEventTransport, sizeof t, 0);
-  t.flags = clap::kTransportHasTempo | clap::kTransportHasBeatsTimeline |
-            clap::kTransportHasSecondsTimeline | clap::kTransportHasTimeSignature;
+  t.flags = clap::kTransportHasTempo | clap::kTransportHasSecondsTimeline |
+            clap::kTransportHasTimeSignature;
+  if (c.beats_timeline) t.flags |= clap::kTransportHasBeatsTimeline;
   if (c.playing) t.flags |= clap::kTransportIsPlaying;
   t.song_pos_beats = c.beats;
   t.song_pos_seconds = c.seconds;
   t.tempo = c.tempo;
   if (c.loop_beats) {
-    t.flags |= clap::kTransportIsLoopActive;
+    if (c.loop_active) t.flags |= clap::kTransportIsLoopActive;
     t.loop_start_beats = c.loop_beats->first;
     t.loop_end_beats = c.loop_beats->second;
     const auto seconds = [&](int64_t fixed_beats) {
@@ -190,9 +193,9 @@ Transport core_transport(const std::optional<HostClock>& c) {
   if (!c) return t;
   t.playing = c->playing;
   t.tempo_bpm = c->tempo;
-  t.position_beats = static_cast<double>(c->beats) / kFixedOne;
+  if (c->beats_timeline) t.position_beats = static_cast<double>(c->beats) / kFixedOne;
   t.position_seconds = static_cast<double>(c->seconds) / kFixedOne;
-  if (c->loop_beats) {
+  if (c->loop_beats && c->loop_active) {
     t.loop_beats = BeatRange{static_cast<double>(c->loop_beats->first) / kFixedOne,
                              static_cast<double>(c->loop_beats->second) / kFixedOne};
   }
@@ -311,6 +314,41 @@ TEST_P(ClapProcess, ControlChangesAndOtherMidiHaveNoEffect) {
   ASSERT_FALSE(plain.left.empty());
   EXPECT_EQ(noisy.left, plain.left);
   EXPECT_EQ(noisy.right, plain.right);
+}
+
+TEST(ClapTransport, LoopFieldsWithoutTheLoopFlagAreNoLoop) {
+  // The host plays on through beat 8 with loop fields of 4.5 to 8 filled in
+  // but its loop switched off: the sequencer must play on too, not jump
+  // back to step 18 at step 32.
+  for (const bool beats_timeline : {true, false}) {
+    SCOPED_TRACE(beats_timeline ? "beats and seconds" : "seconds only");
+    std::vector<Block> blocks;
+    double beats = 7.0;
+    const double tempo = 128.0;
+    for (int k = 0; k < 40; ++k) {
+      Block b;
+      b.frames = 1024;
+      HostClock c;
+      c.tempo = tempo;
+      c.beats = std::llround(beats * kFixedOne);
+      c.seconds = std::llround(beats * 60.0 / tempo * kFixedOne);
+      c.loop_beats = {std::llround(4.5 * kFixedOne), std::llround(8.0 * kFixedOne)};
+      c.loop_active = false;
+      c.beats_timeline = beats_timeline;
+      b.clock = c;
+      blocks.push_back(b);
+      beats += b.frames / kRate * tempo / 60.0;
+    }
+    ASSERT_GT(beats, 8.5);
+    const Render module = render_module(blocks, kRate, false);
+    const std::vector<float> played_on = render_core(blocks, kRate);
+    ASSERT_FALSE(played_on.empty());
+    EXPECT_TRUE(module.left == played_on);
+
+    // The same blocks with the loop on do sound otherwise.
+    for (Block& b : blocks) b.clock->loop_active = true;
+    EXPECT_FALSE(render_core(blocks, kRate) == played_on);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, ClapProcess,

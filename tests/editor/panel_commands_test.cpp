@@ -36,24 +36,20 @@ TEST_F(PanelCommands, EveryParameterIsKnownByItsIdentifier) {
 }
 
 TEST_F(PanelCommands, GesturesReachTheEditorContext) {
-  const std::size_t bd = param_index("bd_level");  // 1
-  const std::size_t tempo = param_index("tempo");  // 28
-  ASSERT_EQ(bd, 1u);
-  ASSERT_EQ(tempo, 28u);
   const struct {
     const char* message;
     Calls calls;
   } cases[] = {
-      {"begin bd_level", {"begin 1"}},
-      {"end bd_level", {"end 1"}},
-      {"begin tempo extra tokens", {"begin 28"}},
-      {"set bd_level 0.5", {"set 1 0.500000"}},
-      {"set bd_level 1.7", {"set 1 1.000000"}},
-      {"set bd_level -3", {"set 1 0.000000"}},
-      {"set bd_level inf", {"set 1 1.000000"}},
-      {"set bd_level -INF", {"set 1 0.000000"}},
-      {"set bd_level 0.25 more", {"set 1 0.250000"}},
-      {"set tempo 1e-7", {"set 28 0.000000"}},  // read with its exponent; see below
+      {"begin bd_level", {"begin bd_level"}},
+      {"end bd_level", {"end bd_level"}},
+      {"begin tempo extra tokens", {"begin tempo"}},
+      {"set bd_level 0.5", {"set bd_level 0.500000"}},
+      {"set bd_level 1.7", {"set bd_level 1.000000"}},
+      {"set bd_level -3", {"set bd_level 0.000000"}},
+      {"set bd_level inf", {"set bd_level 1.000000"}},
+      {"set bd_level -INF", {"set bd_level 0.000000"}},
+      {"set bd_level 0.25 more", {"set bd_level 0.250000"}},
+      {"set tempo 1e-7", {"set tempo 0.000000"}},  // read with its exponent; see below
       // Ignored: each one changes nothing and asks nothing of the host.
       {"", {}},
       {" begin bd_level", {}},
@@ -92,10 +88,10 @@ TEST_F(PanelCommands, SetPassesTheValueReadAsAFloatAndNeverOpensAGesture) {
   ASSERT_EQ(context->values.size(), 2u);
   EXPECT_EQ(context->values[0], static_cast<double>(1e-7f));
   EXPECT_EQ(context->values[1], static_cast<double>(0.1f));
-  EXPECT_EQ(context->calls, (Calls{"set 1 0.000000", "set 1 0.100000"}));
+  EXPECT_EQ(context->calls, (Calls{"set bd_level 0.000000", "set bd_level 0.100000"}));
 
   handler("begin sd_tone");  // left open: the handler never closes it
-  EXPECT_EQ(context->calls.back(), "begin 5");
+  EXPECT_EQ(context->calls.back(), "begin sd_tone");
   EXPECT_EQ(context->calls.size(), 3u);
 }
 

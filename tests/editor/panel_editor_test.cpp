@@ -103,7 +103,7 @@ TEST_F(PanelEditorTest, OpeningBuildsAViewOfThePanelInTheHostsWindow) {
   EXPECT_NE(state.body.find(R"("step":3,)"), std::string::npos);
   settings.message_handler("begin master");
   settings.message_handler("size 1280");
-  EXPECT_EQ(context->calls, (std::vector<std::string>{"begin 27", "resize 1280x720"}));
+  EXPECT_EQ(context->calls, (std::vector<std::string>{"begin master", "resize 1280x720"}));
   ASSERT_EQ(events->resizes.size(), 1u);
   EXPECT_EQ(events->resizes[0].height, 720u);
 

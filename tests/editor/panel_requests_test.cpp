@@ -126,6 +126,16 @@ TEST_F(PanelRequests, ThePresetListAndThePresetLastLoadedAreShown) {
   EXPECT_TRUE(handler("/state").body.ends_with(shown + R"(,"edited":true}})"));
   params->pattern().toggle(0, 4, 2);
   EXPECT_TRUE(handler("/state").body.ends_with(shown + R"(,"edited":false}})"));
+  const std::size_t master = *params->find_id("master");
+  const double was = params->normalised(master);
+  params->set_normalised(master, was > 0.5 ? 0.1 : 0.9);
+  EXPECT_TRUE(handler("/state").body.ends_with(shown + R"(,"edited":true}})"));
+  params->set_normalised(master, was);  // a host setting it back
+  EXPECT_TRUE(handler("/state").body.ends_with(shown + R"(,"edited":false}})"));
+  // Neither the window's size nor the playing step is part of a preset.
+  params->editor_width().store(1500);
+  step->store(5);
+  EXPECT_TRUE(handler("/state").body.ends_with(shown + R"(,"edited":false}})"));
 
   // A project's state without the field: no preset.
   ASSERT_TRUE(load_state(*params, preset.document));

@@ -1,6 +1,5 @@
 // A factory preset loaded into a parameter set: its name is saved with the
-// state (and only then), read back from a saved project, and the set knows
-// whether what plays still is the preset.
+// state (and only then) and read back from a saved project.
 
 #include "presets/preset_state.h"
 
@@ -59,35 +58,10 @@ TEST(PresetState, AFieldThatNamesNoPresetShowsNone) {
   ParameterSet params;
   ASSERT_TRUE(load_state(params, with_field("No Such Preset")));
   EXPECT_EQ(loaded_factory_preset(params), nullptr);
-  EXPECT_FALSE(edited_since_preset(params));
   // A name far longer than any preset's reads as none at all.
   ASSERT_TRUE(load_state(params, with_field(std::string(200, 'x'))));
   EXPECT_EQ(params.loaded_preset(), "");
   EXPECT_EQ(write_state(params), base);
-}
-
-TEST(PresetState, AnEditSinceThePresetIsSeenUntilItIsUndone) {
-  const FactoryPreset& preset = preset_keyed("warehouse-floor");
-  ParameterSet params;
-  EXPECT_FALSE(edited_since_preset(params));  // no preset: nothing to compare
-  ASSERT_TRUE(load_factory_preset(params, preset));
-  EXPECT_FALSE(edited_since_preset(params));
-
-  params.pattern().toggle(1, 5, 9);
-  EXPECT_TRUE(edited_since_preset(params));
-  params.pattern().toggle(1, 5, 9);
-  EXPECT_FALSE(edited_since_preset(params));
-
-  const std::size_t master = *params.find_id("master");
-  const double was = params.normalised(master);
-  params.set_normalised(master, was > 0.5 ? 0.1 : 0.9);
-  EXPECT_TRUE(edited_since_preset(params));
-  params.set_normalised(master, was);  // a host setting it back
-  EXPECT_FALSE(edited_since_preset(params));
-
-  // The window's size is not part of the preset's sound.
-  params.editor_width().store(1500);
-  EXPECT_FALSE(edited_since_preset(params));
 }
 
 }  // namespace

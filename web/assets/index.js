@@ -3,8 +3,10 @@
 // One script builds the whole panel and runs it in one of two modes, chosen once at load:
 // - plug-in mode (the page's query has the key "plugin"): the panel is a remote view of the
 //   plug-in. Every edit is posted as a short text command through the global `ipc` object, and
-//   the state document at the relative address "state" is polled about every 33 ms while the
-//   page is shown. A poll writes into the page only what changed.
+//   the state document is polled about every 33 ms while the page is shown: from the global
+//   `zumbakState` where the plug-in's web view gives the page one (it reads the plug-in's latest
+//   document in place, with a change number), else from the relative address "state". A poll
+//   writes into the page only what changed, and skips a document it has already shown.
 // - browser mode (otherwise): the panel plays its own song through the Web Audio API.
 // The global `zumbak` (offline rendering through the preview recipes) is published in both.
 //
@@ -531,7 +533,10 @@ function send(text) {
   if (word === 'begin') pending.set(first, Infinity);
   else if (word === 'end') pending.set(first, generation + 1);
   else if (word === 'step') pending.set(`${first} ${second}`, generation + 1);
-  if (globalThis.ipc) globalThis.ipc.postMessage(text);
+  if (globalThis.ipc) {
+    globalThis.ipc.postMessage(text);
+    posted++;
+  }
 }
 
 function sendGesture(id, value) {
@@ -544,46 +549,94 @@ function isMask(value) {
   return Number.isInteger(value) && value >= 0 && value <= 0xffff;
 }
 
-/** One poll cycle: fetch the state document and show what no pending edit holds back. */
+/**
+ * The plug-in's state in place, where its web view gives the page one: `change()` is the number
+ * of the latest document (null while there is none to read), `heard()` how many of the texts
+ * posted through `ipc` the plug-in had handled when it wrote it, `text()` the document (null
+ * when it cannot be read whole just now). Without it every cycle fetches "state".
+ */
+const stateBlock = pluginMode && typeof globalThis.zumbakState?.change === 'function' ? globalThis.zumbakState : null;
+/** Cycles a document may wait for the plug-in to handle the texts posted before it. */
+const HEARD_WAIT_CYCLES = 30;
+/** Texts posted through `ipc`. */
+let posted = 0;
+/** Posted texts the plug-in never handled (given up on after HEARD_WAIT_CYCLES). */
+let unheard = 0;
+/** Cycles waited so far for the plug-in to handle the posted texts. */
+let heardWait = 0;
+/** The change number of the block's document last taken; null before the first. */
+let takenChange = null;
+
+/**
+ * The state document's text for this cycle, or null when there is nothing new to show: the
+ * block's number has not moved since the document last taken and no edit is pending (whose end
+ * must still be shown), the plug-in has not yet handled every text posted before this cycle
+ * (a fetched answer always would have, as the plug-in takes texts and requests in order), or the
+ * block could not be read whole just now.
+ */
+async function stateText() {
+  const change = stateBlock?.change() ?? null;
+  if (typeof change !== 'number') {
+    const response = await fetch('state');
+    return response.text();
+  }
+  if (change === takenChange && pending.size === 0) return null;
+  const heard = stateBlock.heard();
+  if (typeof heard === 'number' && heard + unheard < posted) {
+    if (++heardWait <= HEARD_WAIT_CYCLES) return null;
+    unheard = posted - heard;
+  }
+  heardWait = 0;
+  const text = stateBlock.text();
+  if (typeof text !== 'string') return null;
+  takenChange = change;
+  return text;
+}
+
+/** One poll cycle: take the state document and show what no pending edit holds back. */
 async function pollState() {
   pollTimer = null;
   polling = true;
   const n = ++generation;
   try {
-    const response = await fetch('state');
-    const doc = JSON.parse(await response.text());
-    const mayShow = (key) => (pending.get(key) ?? 0) < n;
-
-    const params = doc.p;
-    if (typeof params !== 'object' || params === null || Array.isArray(params)) throw new TypeError('p');
-    for (const [id, value] of Object.entries(params)) {
-      if (!mayShow(id) || !Object.hasOwn(setters, id)) continue;
-      if (typeof value !== 'number') throw new TypeError(id);
-      setters[id](value);
-    }
-
-    const bits = doc.bits;
-    const wellFormed =
-      Array.isArray(bits) && bits.length === 2 && bits.every((rows) => Array.isArray(rows) && rows.length === 12 && rows.every(isMask));
-    if (!wellFormed) throw new TypeError('bits');
-    for (let a = 0; a < 2; a++) {
-      for (let u = 0; u < ROWS.length; u++) {
-        if (!mayShow(`${a} ${u}`)) continue;
-        const row = song.patterns[a][ROWS[u]];
-        for (let t = 0; t < 16; t++) row[t] = ((bits[a][u] >> t) & 1) === 1;
-      }
-    }
-
-    for (const [key, until] of pending) if (until < n) pending.delete(key);
-    refreshLamps();
-    if (typeof doc.step !== 'number') throw new TypeError('step');
-    markNow(doc.step);
-    showPreset(doc.preset);
+    const text = await stateText();
+    if (text !== null) applyState(JSON.parse(text), n);
   } catch {
     // A failed or malformed poll keeps what it applied; the next cycle follows as usual.
   }
   polling = false;
   if (!document.hidden) pollTimer = setTimeout(pollState, POLL_MS);
+}
+
+/** Shows what the state document `doc` of cycle `n` holds and no pending edit holds back. */
+function applyState(doc, n) {
+  const mayShow = (key) => (pending.get(key) ?? 0) < n;
+
+  const params = doc.p;
+  if (typeof params !== 'object' || params === null || Array.isArray(params)) throw new TypeError('p');
+  for (const [id, value] of Object.entries(params)) {
+    if (!mayShow(id) || !Object.hasOwn(setters, id)) continue;
+    if (typeof value !== 'number') throw new TypeError(id);
+    setters[id](value);
+  }
+
+  const bits = doc.bits;
+  const wellFormed =
+    Array.isArray(bits) && bits.length === 2 && bits.every((rows) => Array.isArray(rows) && rows.length === 12 && rows.every(isMask));
+  if (!wellFormed) throw new TypeError('bits');
+  for (let a = 0; a < 2; a++) {
+    for (let u = 0; u < ROWS.length; u++) {
+      if (!mayShow(`${a} ${u}`)) continue;
+      const row = song.patterns[a][ROWS[u]];
+      for (let t = 0; t < 16; t++) row[t] = ((bits[a][u] >> t) & 1) === 1;
+    }
+  }
+
+  for (const [key, until] of pending) if (until < n) pending.delete(key);
+  refreshLamps();
+  if (typeof doc.step !== 'number') throw new TypeError('step');
+  markNow(doc.step);
+  showPreset(doc.preset);
 }
 
 /**

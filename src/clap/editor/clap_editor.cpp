@@ -12,8 +12,11 @@ namespace zumbak {
 namespace {
 
 // About 60 ticks a second: each lets the view answer the panel's polls and
-// messages even where the host watches no descriptor.
+// messages even where the host watches no descriptor. A host that offers to
+// watch descriptors hears of the page's texts through the view's, and its
+// timer only has to publish the state: 30 times a second is enough.
 constexpr uint32_t kPumpPeriodMs = 16;
+constexpr uint32_t kWatchedPumpPeriodMs = 33;
 
 bool same_size(ViewBounds a, ViewBounds b) {
   return a.width == b.width && a.height == b.height;
@@ -27,8 +30,10 @@ ClapEditor::ClapEditor(ClapInstance& instance)
       context_(std::make_shared<ClapEditorContext>(instance)),
       log_(instance) {
   if (const clap::HostTimerSupport* timers = instance_.host().timer_support()) {
+    const uint32_t period =
+        instance_.host().posix_fd_support() != nullptr ? kWatchedPumpPeriodMs : kPumpPeriodMs;
     clap::Id id = clap::kInvalidId;
-    if (timers->register_timer(instance_.host().host(), kPumpPeriodMs, &id)) timer_ = id;
+    if (timers->register_timer(instance_.host().host(), period, &id)) timer_ = id;
   }
 }
 

@@ -56,6 +56,33 @@ void PanelConnection::send_quit() {
   queue_and_flush();
 }
 
+bool PanelConnection::send_state_block(int descriptor) {
+  if (dropped_ || !queued_.empty() || !outgoing_.empty()) return false;
+  std::string frame;
+  pp::put_state_block(frame);
+  iovec bytes{frame.data(), frame.size()};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+  msghdr message{};
+  message.msg_iov = &bytes;
+  message.msg_iovlen = 1;
+  message.msg_control = control;
+  message.msg_controllen = sizeof control;
+  cmsghdr* rights = CMSG_FIRSTHDR(&message);
+  rights->cmsg_level = SOL_SOCKET;
+  rights->cmsg_type = SCM_RIGHTS;
+  rights->cmsg_len = CMSG_LEN(sizeof(int));
+  std::memcpy(CMSG_DATA(rights), &descriptor, sizeof(int));
+  ssize_t sent = -1;
+  do {
+    sent = sendmsg(socket_, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+  } while (sent < 0 && errno == EINTR);
+  // A socket that broke is found by the next pump.
+  if (sent <= 0) return false;
+  // The descriptor went with the first byte; the rest follows as usual.
+  queued_.append(frame, static_cast<std::size_t>(sent));
+  return true;
+}
+
 void PanelConnection::read_available() {
   char chunk[16 * 1024];
   for (std::size_t taken = 0; taken < kMaxReadPerPump && !dropped_;) {
@@ -95,6 +122,7 @@ void PanelConnection::handle(const pp::Frame& frame) {
   if (const auto* request = std::get_if<pp::Request>(&*decoded)) {
     answer(*request);
   } else if (const auto* message = std::get_if<pp::Message>(&*decoded)) {
+    ++messages_heard_;
     try {
       if (settings_.message_handler) settings_.message_handler(message->text);
     } catch (...) {

@@ -13,6 +13,7 @@
 // the handlers run inside `pump`.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -43,8 +44,14 @@ class PanelConnection {
   void send_visible(bool visible);
   // Asks the program to end, writing what can be written now.
   void send_quit();
+  // Sends a StateBlock frame with `descriptor` (still the caller's) attached;
+  // false when it cannot go now whole with its descriptor (call it before
+  // anything else is queued).
+  bool send_state_block(int descriptor);
 
   bool dropped() const { return dropped_; }
+  // How many Message frames (the page's texts) were handled so far.
+  uint64_t messages_heard() const { return messages_heard_; }
   int descriptor() const { return socket_; }
 
  private:
@@ -59,6 +66,7 @@ class PanelConnection {
   panel_protocol::FrameReader reader_{panel_protocol::kMaxBodyToPlugin};
   std::string queued_;    // frames not yet written
   std::string outgoing_;  // frames being built, moved to the queue
+  uint64_t messages_heard_ = 0;
   bool greeted_ = false;  // the program's Hello arrived
   bool dropped_ = false;
 };

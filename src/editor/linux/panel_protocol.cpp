@@ -94,6 +94,10 @@ void put_quit(std::string& out) {
   put_header(out, Kind::Quit, 0);
 }
 
+void put_state_block(std::string& out) {
+  put_header(out, Kind::StateBlock, 0);
+}
+
 double scale_of(Scale scale) {
   if (scale.thousandths > kMaxScaleThousandths) return 0.0;
   return scale.thousandths / 1000.0;
@@ -125,6 +129,9 @@ std::optional<Decoded> decode(const Frame& frame) {
     case Kind::Quit:
       if (!body.empty()) return std::nullopt;
       return Quit{};
+    case Kind::StateBlock:
+      if (!body.empty()) return std::nullopt;
+      return StateBlock{};
   }
   return std::nullopt;
 }

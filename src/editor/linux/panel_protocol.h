@@ -18,6 +18,9 @@
 //            0 = the platform's own
 //   Visible  one byte, 0 or 1
 //   Quit     (empty)
+//   StateBlock (empty) the state block's
+//            descriptor (state_block.h) rides
+//            on the frame's bytes as SCM_RIGHTS
 //
 // Lengths are bounded per direction: a header that announces a longer body
 // breaks the stream (there is no way to find the next frame), while a frame
@@ -48,6 +51,7 @@ enum class Kind : uint8_t {
   Scale = 18,
   Visible = 19,
   Quit = 20,
+  StateBlock = 21,
 };
 
 struct Hello {
@@ -79,10 +83,11 @@ struct Visible {
   bool visible;
 };
 struct Quit {};
+struct StateBlock {};
 
 // A frame's meaning; its texts point into the frame's bytes.
-using Decoded =
-    std::variant<Hello, Request, Message, Failed, Response, Resize, Scale, Visible, Quit>;
+using Decoded = std::variant<Hello, Request, Message, Failed, Response, Resize, Scale, Visible,
+                             Quit, StateBlock>;
 
 // Each appends one frame to `out`. A body that would exceed its direction's
 // bound is the caller's to avoid (see fits_to_plugin).
@@ -97,6 +102,8 @@ void put_resize(std::string& out, uint32_t width, uint32_t height);
 void put_scale(std::string& out, double scale);
 void put_visible(std::string& out, bool visible);
 void put_quit(std::string& out);
+// The frame only: its descriptor is the sender's to attach.
+void put_state_block(std::string& out);
 
 // Whether a Request or Message with this text stays within the bound.
 constexpr bool fits_to_plugin(std::string_view text) {

@@ -42,6 +42,11 @@ WebViewResult PanelView::create(const std::string& program, ParentWindow parent,
   std::string why = view->process_.start(program, arguments, sockets[1]);
   close(sockets[1]);
   if (!why.empty()) return why;
+  // Without a block (no memfd here) the page asks for its state instead.
+  if (view->state_update_) view->block_ = state_block::Writer::create();
+  if (view->block_ && !view->connection_.send_state_block(view->block_->descriptor())) {
+    view->block_.reset();
+  }
   return std::unique_ptr<WebView>(std::move(view));
 }
 
@@ -55,6 +60,23 @@ void PanelView::pump() {
   if (connection_.dropped() && !stopped_) {
     stopped_ = true;
     process_.kill_now();
+  }
+  if (!stopped_) publish_state();
+}
+
+void PanelView::publish_state() {
+  if (!block_) return;
+  const uint64_t heard = connection_.messages_heard();
+  try {
+    if (const std::optional<PublishedState> state = state_update_()) {
+      block_->publish(state->document, state->change, heard);
+      heard_published_ = heard;
+    } else if (heard != heard_published_) {
+      block_->publish_heard(heard);
+      heard_published_ = heard;
+    }
+  } catch (...) {
+    // Out of memory for the document: the page keeps the last one for now.
   }
 }
 

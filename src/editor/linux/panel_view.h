@@ -4,6 +4,13 @@
 // that process and the plug-in's end of the socket to it. The host's process
 // loads nothing of GTK or WebKit.
 //
+// The state: the shared state block goes to the program right after
+// Hello; each pump publishes into it the state document when it changed,
+// and the number of the page's texts handled so far whenever that grew (the
+// page takes a document only once it reflects every text it posted, as an
+// answer to a request sent after them would), and the page reads it there
+// without a request.
+//
 // Releasing the view asks the program to quit, gives it kQuitGrace to do
 // so, then kills it; it is reaped either way. When the program ends or
 // breaks the protocol, the failure handler is called once (from `pump`),
@@ -19,6 +26,7 @@
 
 #include "editor/linux/panel_connection.h"
 #include "editor/linux/panel_process.h"
+#include "editor/linux/state_block.h"
 #include "editor/web_view.h"
 
 namespace zumbak::linux_view {
@@ -39,9 +47,17 @@ class PanelView final : public WebView {
   int pump_fd() const override { return connection_.descriptor(); }
 
  private:
-  PanelView(int socket, WebViewSettings settings) : connection_(socket, std::move(settings)) {}
+  PanelView(int socket, WebViewSettings settings)
+      : state_update_(std::move(settings.state_update)), connection_(socket, std::move(settings)) {}
+  void publish_state();
 
+  // Declared before the connection, which takes the rest of the settings.
+  std::function<std::optional<PublishedState>()> state_update_;
   PanelConnection connection_;
+  // The block the page reads the state from (state_block.h), handed to the
+  // program right after Hello; without one the page asks for "state".
+  std::optional<state_block::Writer> block_;
+  uint64_t heard_published_ = 0;
   PanelProcess process_;
   bool stopped_ = false;  // the program was killed after a failure
 };

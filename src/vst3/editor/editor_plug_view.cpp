@@ -109,8 +109,9 @@ void EditorPlugView::start_pump() {
   {
     // A host may call the handler on another thread as soon as it has it.
     const auto hold = pump_->hold();
-    timer_registered_ = run_loop_->registerTimer(pump_, kPumpMilliseconds) == kResultOk;
     watch_fd();
+    const TimerInterval period = fd_watched_ ? kWatchedPumpMilliseconds : kPumpMilliseconds;
+    timer_registered_ = run_loop_->registerTimer(pump_, period) == kResultOk;
     pumped = timer_registered_ || fd_watched_;
   }
   if (!pumped) stop_pump();

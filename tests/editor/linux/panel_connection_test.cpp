@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -272,6 +273,68 @@ TEST(PanelConnection, TakesABoundedAmountPerPump) {
   for (int i = 0; i < 10; ++i) connection.pump();
   EXPECT_EQ(calls.messages.size(), std::size_t(sent));
   EXPECT_TRUE(calls.failures.empty());
+}
+
+}  // namespace
+}  // namespace zumbak::testing
+
+namespace zumbak::testing {
+namespace {
+
+// The state block's descriptor rides on its frame: the program receives a
+// descriptor of the same file with the frame's first bytes, and the frames
+// after it follow as usual. Texts handled are counted for the block.
+TEST(PanelConnection, SendsTheStateBlockWithItsDescriptorAndCountsTextsHeard) {
+  Peer peer;
+  Calls calls;
+  PanelConnection connection(peer.plugin_end, calls.settings());
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  ASSERT_TRUE(connection.send_state_block(pipe_ends[1]));
+  connection.send_resize({800, 450});
+
+  char bytes[256];
+  iovec into{bytes, sizeof bytes};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+  msghdr message{};
+  message.msg_iov = &into;
+  message.msg_iovlen = 1;
+  message.msg_control = control;
+  message.msg_controllen = sizeof control;
+  const ssize_t got = recvmsg(peer.own(), &message, MSG_DONTWAIT);
+  ASSERT_GT(got, 0);
+  const cmsghdr* rights = CMSG_FIRSTHDR(&message);
+  ASSERT_NE(rights, nullptr);
+  ASSERT_EQ(rights->cmsg_type, SCM_RIGHTS);
+  int received = -1;
+  std::memcpy(&received, CMSG_DATA(rights), sizeof received);
+  // The same pipe: what goes into ours comes out of the received copy's
+  // other end.
+  ASSERT_EQ(write(received, "z", 1), 1);
+  char out = 0;
+  ASSERT_EQ(read(pipe_ends[0], &out, 1), 1);
+  EXPECT_EQ(out, 'z');
+  close(received);
+  close(pipe_ends[0]);
+  close(pipe_ends[1]);
+
+  pp::FrameReader reader(pp::kMaxBodyToPanel);
+  reader.feed(std::string_view(bytes, static_cast<std::size_t>(got)));
+  // The kernel ends a read after the bytes that carry a descriptor.
+  const ssize_t rest = recv(peer.own(), bytes, sizeof bytes, MSG_DONTWAIT);
+  if (rest > 0) reader.feed(std::string_view(bytes, static_cast<std::size_t>(rest)));
+  std::vector<pp::Kind> kinds;
+  while (const auto frame = reader.next()) kinds.push_back(frame->kind);
+  EXPECT_EQ(kinds,
+            (std::vector<pp::Kind>{pp::Kind::Hello, pp::Kind::StateBlock, pp::Kind::Resize}));
+
+  EXPECT_EQ(connection.messages_heard(), 0u);
+  peer.hello();
+  peer.message("set bd_level 0.5");
+  peer.message("throw");
+  peer.request(1, "/state");
+  connection.pump();
+  EXPECT_EQ(connection.messages_heard(), 2u);
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ TEST(PanelProtocol, EveryFrameReadsBackHoweverTheBytesAreCut) {
   put_visible(bytes, false);
   put_quit(bytes);
   put_message(bytes, "");
+  put_state_block(bytes);
 
   for (const std::size_t cut : {bytes.size(), std::size_t{1}, std::size_t{3}, std::size_t{7}}) {
     SCOPED_TRACE(cut);
@@ -47,7 +48,7 @@ TEST(PanelProtocol, EveryFrameReadsBackHoweverTheBytesAreCut) {
     // Texts point into the reader's buffer, which later feeds move: they are
     // compared below, from one feed of the whole stream.
     const std::vector<Decoded> frames = read_all(reader, bytes, cut);
-    ASSERT_EQ(frames.size(), 10u);
+    ASSERT_EQ(frames.size(), 11u);
     EXPECT_EQ(std::get<Hello>(frames[0]).version, kVersion);
     EXPECT_EQ(std::get<Request>(frames[1]).id, 7u);
     EXPECT_EQ(std::get<Response>(frames[4]).id, 7u);
@@ -57,6 +58,7 @@ TEST(PanelProtocol, EveryFrameReadsBackHoweverTheBytesAreCut) {
     EXPECT_FALSE(std::get<Visible>(frames[7]).visible);
     EXPECT_TRUE(std::holds_alternative<Quit>(frames[8]));
     EXPECT_TRUE(std::get<Message>(frames[9]).text.empty());
+    EXPECT_TRUE(std::holds_alternative<StateBlock>(frames[10]));
     EXPECT_FALSE(reader.broken());
   }
 
@@ -96,6 +98,7 @@ TEST(PanelProtocol, DropsAFrameItsKindCannotHoldAndReadsOn) {
       {"resize of one number", frame(4, 17, "abcd")},
       {"visible of 2", frame(1, 19, "\x02")},
       {"quit with a body", frame(1, 20, "x")},
+      {"state block with a body", frame(1, 21, "x")},
   };
   for (const Case& c : cases) {
     std::string bytes = c.bytes;

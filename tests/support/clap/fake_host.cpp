@@ -57,8 +57,9 @@ FakeHost::FakeHost() {
     const FakeHost& s = self(h);
     return std::this_thread::get_id() == s.audio_thread.load() || s.role == ThreadRole::Audio;
   };
-  timer_support_.register_timer = [](const clap::Host* h, uint32_t, clap::Id* id) {
+  timer_support_.register_timer = [](const clap::Host* h, uint32_t period_ms, clap::Id* id) {
     ++self(h).timers_registered;
+    self(h).timer_periods.push_back(period_ms);
     *id = kTimerId;
     return true;
   };

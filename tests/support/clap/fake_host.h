@@ -63,6 +63,7 @@ class FakeHost {
   int dirty_marks = 0;           // state mark_dirty calls
   int dirty_marks_off_main = 0;  // of those, made where the host's main thread is not
   int timers_registered = 0;
+  std::vector<uint32_t> timer_periods;  // in milliseconds, one per registration
   int timers_unregistered = 0;
   std::map<int, clap::PosixFdFlags> watched_fds;  // registered and not unregistered
   int fds_registered = 0;

@@ -288,6 +288,8 @@ TEST_F(EditorPlugViewTest, TheViewsDescriptorPumpsItWhileItIsOpen) {
   ASSERT_EQ(frame.run_loop.fds.size(), 1u);
   ASSERT_EQ(frame.run_loop.fds.count(42), 1u);
   EXPECT_EQ(frame.run_loop.timers.size(), 1u);  // the timer pumps as well
+  // The descriptor carries the page's texts; the timer only the state.
+  EXPECT_EQ(frame.run_loop.intervals, std::vector<TimerInterval>{33});
 
   post_from_page("size 800");  // by the timer
   events->on_pump = [this] { events->live->settings.message_handler("size 1000"); };

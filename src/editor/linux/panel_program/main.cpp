@@ -88,6 +88,8 @@ struct Session {
       window->set_scale(pp::scale_of(*scale));
     } else if (const auto* visible = std::get_if<pp::Visible>(&*decoded)) {
       window->set_host_visible(visible->visible);
+    } else if (std::holds_alternative<pp::StateBlock>(*decoded)) {
+      window->take_state_block(plugin.take_descriptor());
     } else if (std::holds_alternative<pp::Quit>(*decoded)) {
       return false;
     }

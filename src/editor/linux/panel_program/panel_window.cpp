@@ -2,6 +2,7 @@
 
 #include <gdk/gdkx.h>
 #include <gtk/gtkx.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -91,6 +92,12 @@ std::string PanelWindow::build() {
 
   // Nothing of the page is kept on disk.
   context_ = webkit_web_context_new_ephemeral();
+  // The page extension that reads the state block; without it the page
+  // asks for its state through the scheme.
+  const std::string extensions = page_extensions_folder();
+  if (!extensions.empty()) {
+    webkit_web_context_set_web_extensions_directory(context_, extensions.c_str());
+  }
   webkit_web_context_register_uri_scheme(context_, settings_.scheme.c_str(), on_scheme_request,
                                          this, nullptr);
   content_ = webkit_user_content_manager_new();
@@ -110,6 +117,7 @@ std::string PanelWindow::build() {
   g_signal_connect(view_, "destroy", G_CALLBACK(on_widget_destroyed), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_ended), this);
   auto* web_view = WEBKIT_WEB_VIEW(view_);
+  handoff_ = std::make_unique<StateHandoff>(web_view);
   // Software compositing costs far less CPU than GL emulated in software.
   webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(web_view),
                                                    WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
@@ -137,6 +145,7 @@ std::string PanelWindow::build() {
 
 PanelWindow::~PanelWindow() {
   closing_ = true;
+  handoff_.reset();
   parent_watch_.reset();
   for (auto& [id, request] : pending_) g_object_unref(request);
   if (view_alive_) g_signal_handlers_disconnect_by_data(view_, this);
@@ -159,6 +168,14 @@ void PanelWindow::respond(const pp::Response& response) {
   pending_.erase(pending);
   respond_to(request, response.content_type, response.body);
   g_object_unref(request);
+}
+
+void PanelWindow::take_state_block(int fd) {
+  if (handoff_) {
+    handoff_->take_block(fd);
+  } else if (fd >= 0) {
+    close(fd);
+  }
 }
 
 void PanelWindow::resize(uint32_t width, uint32_t height) {
