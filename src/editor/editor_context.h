@@ -9,6 +9,8 @@
 
 namespace zumbak {
 
+struct FactoryPreset;
+
 class EditorContext {
  public:
   virtual ~EditorContext() = default;
@@ -28,6 +30,11 @@ class EditorContext {
   // editor width, a preset): the host should count the project as changed
   // and ask to save it. Where the host offers no way to hear it, nothing.
   virtual void mark_dirty() = 0;
+
+  // Loads a factory preset exactly as the format's own preset or state load
+  // does (the engine restarts on it at the next block), then tells the host
+  // that every value and the project changed. False when it did not load.
+  virtual bool load_preset(const FactoryPreset& preset) = 0;
 };
 
 }  // namespace zumbak

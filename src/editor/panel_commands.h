@@ -12,6 +12,8 @@
 //   size <decimal>              editor width, clamped to 640..1920, then ask
 //                               the host to resize; a refusal restores the
 //                               old width
+//   preset <whole>              load the factory preset of that index (in
+//                               the order of the panel's /presets list)
 //
 // Tokens are separated by single spaces only (two spaces make an empty
 // token); tokens after those a command uses are ignored; index and width
@@ -59,6 +61,7 @@ class PanelMessageHandler {
   const std::size_t* find(std::string_view id) const;
   void step(std::string_view pattern, std::string_view row, std::string_view step);
   void size(std::string_view width);
+  void preset(std::string_view index);
 };
 
 }  // namespace zumbak

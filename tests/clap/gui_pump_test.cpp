@@ -12,9 +12,13 @@
 #include <utility>
 #include <vector>
 
+#include "clap/abi/ext/params.h"
 #include "clap/abi/ext/posix_fd_support.h"
 #include "clap/abi/ext/timer_support.h"
+#include "clap/abi/preset_discovery.h"
+#include "presets/factory_presets.h"
 #include "scripted_plugin.h"
+#include "support/clap/memory_streams.h"
 #include "support/stereo_block.h"
 
 namespace zumbak::testing {
@@ -194,6 +198,71 @@ TEST_F(ClapGuiPump, ShowAndHideReachTheView) {
   EXPECT_TRUE(gui->hide(p()));
   EXPECT_TRUE(gui->show(p()));
   EXPECT_EQ(views->visibility, (std::vector<bool>{false, true}));
+}
+
+TEST_F(ClapGuiPump, APresetChosenInThePanelLoadsAsTheHostsPresetLoadDoes) {
+  ASSERT_TRUE(open());
+  const FactoryPreset& preset = factory_presets()[5];
+  post_from_page("preset 5");
+  fds->on_fd(p(), views->pump_fd, clap::kPosixFdRead);
+
+  // The preset's state and its name, saved as any other load saves them.
+  std::string expected(preset.document);
+  expected.insert(expected.size() - 2, R"(,"preset":")" + std::string(preset.name) + '"');
+  EXPECT_EQ(plugin.save(), framed(expected));
+  // The host told: the project changed, the preset that is loaded (where
+  // its discovery declared it). The values rescan is the preset load's own,
+  // tested with it.
+  EXPECT_EQ(host.dirty_marks, 1);
+  EXPECT_EQ(host.dirty_marks_off_main, 0);
+  ASSERT_EQ(host.presets_loaded.size(), 1u);
+  EXPECT_EQ(host.presets_loaded.back().kind, clap::kPresetLocationPlugin);
+  EXPECT_EQ(host.presets_loaded.back().location, "(null)");
+  EXPECT_EQ(host.presets_loaded.back().key, preset.key);
+
+  // An index with no preset: nothing loaded, nothing told.
+  post_from_page("preset 26");
+  fds->on_fd(p(), views->pump_fd, clap::kPosixFdRead);
+  EXPECT_EQ(host.dirty_marks, 1);
+  EXPECT_EQ(host.presets_loaded.size(), 1u);
+  gui->destroy(p());
+}
+
+// A knob dragged over several blocks: each block's output carries what the
+// panel did since the block before, so a host hears the values while the
+// drag goes on (begin and the first value, the next value, the last value
+// and end), not all at once at the release.
+TEST_F(ClapGuiPump, ADragReachesTheHostBlockByBlockBetweenBeginAndEnd) {
+  ASSERT_TRUE(open());
+  ASSERT_TRUE(plugin.activate(48000.0) && plugin.start_processing());
+  struct Recorded {
+    std::vector<uint16_t> types;
+    clap::OutputEvents list{this, [](const clap::OutputEvents* l, const clap::EventHeader* e) {
+                              static_cast<Recorded*>(l->ctx)->types.push_back(e->type);
+                              return true;
+                            }};
+  };
+  const auto block_after = [&](std::initializer_list<const char*> texts) {
+    for (const char* text : texts) post_from_page(text);
+    host.role = ThreadRole::Main;  // the pump, between two blocks
+    fds->on_fd(p(), views->pump_fd, clap::kPosixFdRead);
+    Recorded out;
+    StereoBlock audio(256);
+    EventList none;
+    plugin.process(audio, none.input(), nullptr, &out.list);
+    return out.types;
+  };
+  using Types = std::vector<uint16_t>;
+  const uint16_t begin = clap::kEventParamGestureBegin, value = clap::kEventParamValue,
+                 end = clap::kEventParamGestureEnd;
+  EXPECT_EQ(block_after({"begin master", "set master 0.5"}), (Types{begin, value}));
+  EXPECT_EQ(block_after({"set master 0.6"}), (Types{value}));
+  EXPECT_EQ(block_after({"set master 0.7", "end master"}), (Types{value, end}));
+  EXPECT_EQ(block_after({}), Types{});
+  plugin.stop_processing();
+  plugin.deactivate();
+  host.role = ThreadRole::Main;
+  gui->destroy(p());
 }
 
 }  // namespace

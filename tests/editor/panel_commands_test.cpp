@@ -222,5 +222,32 @@ TEST_F(PanelCommands, AFlippedStepOrANewWidthTellsTheHostThatTheProjectChanged) 
   EXPECT_EQ(context->dirty_marks, 5);
 }
 
+TEST_F(PanelCommands, PresetLoadsTheFactoryPresetOfThatIndex) {
+  const auto presets = factory_presets();
+  const struct {
+    const char* message;
+    int index;  // the preset it loads, -1 for none
+  } cases[] = {
+      {"preset 3", 3},   {"preset 0", 0},   {"preset 25", 25}, {"preset 26", -1},
+      {"preset -1", -1}, {"preset x", -1},  {"preset", -1},    {"preset  3", -1},
+      {"preset 3 9", 3}, {"presets 3", -1}, {"PRESET 3", -1},
+  };
+  ASSERT_EQ(presets.size(), 26u);
+  for (const auto& c : cases) {
+    params->set_loaded_preset("before");
+    context->calls.clear();
+    handler(c.message);
+    if (c.index < 0) {
+      EXPECT_TRUE(context->calls.empty()) << c.message;
+      EXPECT_EQ(params->loaded_preset(), "before") << c.message;
+      continue;
+    }
+    const FactoryPreset& preset = presets[static_cast<std::size_t>(c.index)];
+    EXPECT_EQ(context->calls, std::vector<std::string>{"preset " + std::string(preset.key)})
+        << c.message;
+    EXPECT_EQ(params->loaded_preset(), preset.name) << c.message;
+  }
+}
+
 }  // namespace
 }  // namespace zumbak::testing

@@ -224,6 +224,7 @@ TEST_F(PanelEditorTest, AHostThatClosesTheEditorWhileAskedToResizeDoesNotLoseThe
     void set_normalised(std::size_t, double) override {}
     void end_gesture(std::size_t) override {}
     void mark_dirty() override {}
+    bool load_preset(const FactoryPreset&) override { return false; }
     bool request_resize(uint32_t, uint32_t) override {
       handle->reset();
       return true;

@@ -18,7 +18,7 @@ set(rules
   "lib/engine/|voices/ lib/base/ lib/params/ lib/engine/"
   "lib/plugin/|voices/ lib/"
   "presets/|voices/ lib/ presets/"
-  "editor/|voices/ lib/ editor/"
+  "editor/|voices/ lib/ presets/ editor/"
   "clap/editor/|voices/ lib/ presets/ editor/ clap/"
   "clap/|voices/ lib/ presets/ editor/ clap/!clap/editor/"
   "vst3/editor/|voices/ lib/ presets/ editor/ vst3/"

@@ -12,6 +12,7 @@
 #include "editor/web_view.h"
 #include "lib/params/parameter_set.h"
 #include "lib/params/parameter_table.h"
+#include "presets/preset_state.h"
 
 namespace zumbak::testing {
 
@@ -40,6 +41,11 @@ class FakeEditorContext final : public EditorContext {
   void mark_dirty() override {
     ++dirty_marks;
     dirty_seen.push_back({params_->pattern().snapshot(), params_->editor_width().load()});
+  }
+
+  bool load_preset(const FactoryPreset& preset) override {
+    calls.push_back("preset " + std::string(preset.key));
+    return load_factory_preset(*params_, preset);
   }
 
   bool accept_resize = true;

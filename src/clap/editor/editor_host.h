@@ -36,6 +36,7 @@ class ClapEditorContext final : public EditorContext {
   void end_gesture(std::size_t index) override;
   bool request_resize(uint32_t width, uint32_t height) override;
   void mark_dirty() override;
+  bool load_preset(const FactoryPreset& preset) override;
 
   // The host's scale (0 when it set none), kept by the editor.
   void set_scale(double scale) { scale_ = scale; }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "presets/preset_state.h"
+
 namespace zumbak::vst3 {
 
 namespace {
@@ -38,6 +40,15 @@ void EditorGestures::mark_dirty() {
   auto* handler2 = static_cast<IComponentHandler2*>(out);
   handler2->setDirty(1);
   handler2->release();
+}
+
+bool EditorGestures::load_preset(const FactoryPreset& preset) {
+  if (!load_factory_preset(*params_, preset)) return false;
+  if (state_loaded_) state_loaded_();
+  // Every value changed without the host setting it: it reads them again.
+  if (handler_ != nullptr) handler_->restartComponent(kParamValuesChanged);
+  mark_dirty();
+  return true;
 }
 
 void EditorGestures::end_gesture(std::size_t index) {

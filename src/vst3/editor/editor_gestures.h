@@ -4,12 +4,16 @@
 // values land in the parameter set. Resizing is the view's own business
 // (IPlugFrame::resizeView), so request_resize answers false here. A change
 // to the saved state is told through the handler's IComponentHandler2
-// (setDirty), where the host's handler offers one.
+// (setDirty), where the host's handler offers one. A preset chosen in the
+// panel is loaded as the component's state is (setState), the engine told
+// through `state_loaded`; the host then hears restartComponent with
+// kParamValuesChanged and setDirty.
 //
 // Threads: the host's main thread only, like every controller call. The
 // handler is set by setComponentHandler and held with a reference until it
 // is replaced or the instance goes.
 
+#include <functional>
 #include <memory>
 
 #include "editor/editor_context.h"
@@ -20,7 +24,9 @@ namespace zumbak::vst3 {
 
 class EditorGestures final : public EditorContext {
  public:
-  explicit EditorGestures(std::shared_ptr<ParameterSet> params) : params_(std::move(params)) {}
+  explicit EditorGestures(std::shared_ptr<ParameterSet> params,
+                          std::function<void()> state_loaded = {})
+      : params_(std::move(params)), state_loaded_(std::move(state_loaded)) {}
   ~EditorGestures() override { set_handler(nullptr); }
   EditorGestures(const EditorGestures&) = delete;
   EditorGestures& operator=(const EditorGestures&) = delete;
@@ -32,9 +38,11 @@ class EditorGestures final : public EditorContext {
   void end_gesture(std::size_t index) override;
   bool request_resize(uint32_t, uint32_t) override { return false; }
   void mark_dirty() override;
+  bool load_preset(const FactoryPreset& preset) override;
 
  private:
   std::shared_ptr<ParameterSet> params_;
+  std::function<void()> state_loaded_;
   IComponentHandler* handler_ = nullptr;
 };
 

@@ -189,19 +189,22 @@ tresult EditorPlugView::getSize(ViewRect* size) {
   return kResultOk;
 }
 
-// The host has given the window a new size: the view fills it, and a width
-// the host chose (not the one reported) becomes the editor width, within
-// what the panel allows, so that getSize agrees and the project keeps it. A
-// host that gives the size reported leaves a restored width as it was.
+// The host has given the window a new size: the view fills it (a window of
+// another shape shows the whole panel inside it), and a size the host chose
+// (not the one reported) becomes the editor width it negotiates, so that
+// getSize agrees with checkSizeConstraint and the project keeps it. A host
+// that gives the size reported leaves a restored width as it was.
 tresult EditorPlugView::onSize(ViewRect* new_size) {
   if (new_size == nullptr) return kInvalidArgument;
   const ViewBounds pixels{length_of(new_size->left, new_size->right),
                           length_of(new_size->top, new_size->bottom)};
   if (pixels.width == 0 || pixels.height == 0) return kResultOk;
   const double scale = pixel_scale();
-  if (int64_t{pixels.width} != reported_rect().right) {
-    params_->editor_width().store(editor_width_fitting(pixels.width, UINT32_MAX, scale),
-                                  std::memory_order_relaxed);
+  const ViewRect reported = reported_rect();
+  if (int64_t{pixels.width} != reported.right || int64_t{pixels.height} != reported.bottom) {
+    params_->editor_width().store(
+        negotiated_editor_width(pixels.width, pixels.height, editor_.editor_size().width, scale),
+        std::memory_order_relaxed);
   }
   if (handle_) {
     const auto hold = hold_pump();
@@ -219,14 +222,13 @@ tresult EditorPlugView::canResize() {
   return kResultTrue;
 }
 
-// The panel keeps its proportions: the width within what the panel allows,
-// the height nine sixteenths of it, both in the host's pixels.
+// The panel keeps its proportions: the size negotiated as every format
+// does (editor_size.h), in the host's pixels.
 tresult EditorPlugView::checkSizeConstraint(ViewRect* rect) {
   if (rect == nullptr) return kInvalidArgument;
-  const double scale = pixel_scale();
-  const uint32_t width =
-      editor_width_fitting(length_of(rect->left, rect->right), UINT32_MAX, scale);
-  const ViewBounds pixels = to_pixels(editor_bounds(width), scale);
+  const ViewBounds pixels =
+      negotiated_size(length_of(rect->left, rect->right), length_of(rect->top, rect->bottom),
+                      editor_.editor_size().width, pixel_scale());
   rect->right = coordinate(int64_t{rect->left} + pixels.width);
   rect->bottom = coordinate(int64_t{rect->top} + pixels.height);
   return kResultTrue;

@@ -39,7 +39,10 @@ class RecordingComponentHandler final : public HostObject<vst3::IComponentHandle
     return note("perform", id, v);
   }
   vst3::tresult endEdit(vst3::ParamID id) override { return note("end", id, -1.0); }
-  vst3::tresult restartComponent(int32_t) override { return vst3::kResultOk; }
+  vst3::tresult restartComponent(int32_t flags) override {
+    restarts.push_back(flags);
+    return vst3::kResultOk;
+  }
 
   struct Call {
     std::string what;  // "begin", "perform" or "end"
@@ -50,6 +53,7 @@ class RecordingComponentHandler final : public HostObject<vst3::IComponentHandle
   std::vector<Call> calls;
   bool offer_handler2 = true;
   std::vector<bool> dirty_calls;  // the state of each setDirty
+  std::vector<int32_t> restarts;  // the flags of each restartComponent
 
  private:
   vst3::tresult note(const char* what, vst3::ParamID id, vst3::ParamValue v) {
