@@ -27,7 +27,7 @@ afterEach(async () => {
  * text; calls are counted.
  */
 function standInBlock(initial) {
-  const block = { change: null, heard: 0, text: null, changeCalls: 0, textCalls: 0, ...initial };
+  const block = { change: null, heard: 0, text: null, block: 1, changeCalls: 0, textCalls: 0, ...initial };
   Object.defineProperty(window, '__block', { value: block });
   Object.defineProperty(window, 'zumbakState', {
     value: Object.freeze({
@@ -36,6 +36,7 @@ function standInBlock(initial) {
         return block.change;
       },
       heard: () => block.heard,
+      block: () => (block.change === null ? null : block.block),
       text: () => {
         block.textCalls++;
         return block.text;
@@ -138,6 +139,28 @@ describe('the state read in place', () => {
     await sleep(150);
     await setBlock({ doc: stateDoc({ bits: bitsOf({ 'A BD': [7] }) }) });
     await waitFor(async () => JSON.stringify(await litSteps(page)), '[7]');
+  });
+});
+
+describe('a new block for the same page', () => {
+  test('its numbers start afresh and it has heard none of the earlier texts', async () => {
+    await openWithBlock({ change: 5, doc: stateDoc({ p: { oh_level: 0.2 } }) });
+    await waitFor(() => value('OPEN HIHAT level'), '0.2');
+    await step(1).click();
+    await setBlock({ heard: 1 });
+    await sleep(150);
+
+    // A new editor shows the page: its block says change 5 again, with other values, and has
+    // heard nothing yet; the texts posted before it went to the old one.
+    await setBlock({ block: 2, change: 5, heard: 0, doc: stateDoc({ p: { oh_level: 0.9 } }) });
+    await waitFor(() => value('OPEN HIHAT level'), '0.9');
+    await step(2).click();
+    const taken = (await calls()).text;
+    await setBlock({ change: 6, doc: stateDoc({ p: { oh_level: 0.4 } }) });
+    await sleep(200);
+    assert.equal((await calls()).text, taken, 'the new click is not heard yet');
+    await setBlock({ heard: 1 });
+    await waitFor(() => value('OPEN HIHAT level'), '0.4');
   });
 });
 

@@ -552,7 +552,8 @@ function isMask(value) {
 /**
  * The plug-in's state in place, where its web view gives the page one: `change()` is the number
  * of the latest document (null while there is none to read), `heard()` how many of the texts
- * posted through `ipc` the plug-in had handled when it wrote it, `text()` the document (null
+ * posted through `ipc` the plug-in had handled when it wrote it, `block()` which block these
+ * come from (a new one when the page is shown for a new editor), `text()` the document (null
  * when it cannot be read whole just now). Without it every cycle fetches "state".
  */
 const stateBlock = pluginMode && typeof globalThis.zumbakState?.change === 'function' ? globalThis.zumbakState : null;
@@ -564,7 +565,8 @@ let posted = 0;
 let unheard = 0;
 /** Cycles waited so far for the plug-in to handle the posted texts. */
 let heardWait = 0;
-/** The change number of the block's document last taken; null before the first. */
+/** The block and the change number of the document last taken; null before the first. */
+let takenBlock = null;
 let takenChange = null;
 
 /**
@@ -579,6 +581,15 @@ async function stateText() {
   if (typeof change !== 'number') {
     const response = await fetch('state');
     return response.text();
+  }
+  const block = stateBlock.block();
+  if (block !== takenBlock) {
+    // A new block starts its numbers afresh, and its plug-in side has heard none of the texts
+    // posted before it came.
+    if (takenBlock !== null) unheard = posted;
+    takenBlock = block;
+    takenChange = null;
+    heardWait = 0;
   }
   if (change === takenChange && pending.size === 0) return null;
   const heard = stateBlock.heard();

@@ -7,6 +7,9 @@
 //   zumbakState.change()  the block's change number, or null without a block
 //   zumbakState.heard()   how many texts the page posted through `ipc` the
 //                         plug-in had handled when it wrote the block
+//   zumbakState.block()   which block the others read: 1 for the first the
+//                         page was given, one more for each after it (a
+//                         new editor showing the same page), null without
 //   zumbakState.text()    the state document, or null without a block, when
 //                         the block holds none, or when it could not be
 //                         read whole just now ("no new state")
@@ -19,6 +22,7 @@
 
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "editor/linux/page_messages.h"
 #include "editor/linux/state_block.h"
@@ -31,16 +35,22 @@ using zumbak::page_messages::kStateBlock;
 using zumbak::page_messages::kStateBlockWanted;
 constexpr char kPageData[] = "zumbak-state-block";
 
-// One page's block, owned by the page.
+// One page's block, owned by the page. A block handed over later (a page
+// the program shows again for a new editor) replaces the one before.
 struct PageBlock {
   std::optional<sb::Reader> reader;
+  double ordinal = 0;  // blocks taken so far
 
   void take(WebKitUserMessage* message) {
-    if (reader || std::strcmp(webkit_user_message_get_name(message), kStateBlock) != 0) return;
+    if (std::strcmp(webkit_user_message_get_name(message), kStateBlock) != 0) return;
     GUnixFDList* list = webkit_user_message_get_fd_list(message);
     if (list == nullptr || g_unix_fd_list_get_length(list) != 1) return;
     const int fd = g_unix_fd_list_get(list, 0, nullptr);  // a copy of ours
-    if (fd >= 0) reader = sb::Reader::open(fd);
+    if (fd < 0) return;
+    std::optional<sb::Reader> taken = sb::Reader::open(fd);
+    if (!taken) return;
+    reader = std::move(taken);
+    ++ordinal;
   }
 };
 
@@ -60,6 +70,13 @@ JSCValue* js_heard(gpointer data) {
   JSCContext* context = jsc_context_get_current();
   if (!block->reader) return jsc_value_new_null(context);
   return jsc_value_new_number(context, static_cast<double>(block->reader->heard()));
+}
+
+JSCValue* js_block(gpointer data) {
+  const auto* block = static_cast<PageBlock*>(data);
+  JSCContext* context = jsc_context_get_current();
+  if (!block->reader) return jsc_value_new_null(context);
+  return jsc_value_new_number(context, block->ordinal);
 }
 
 JSCValue* js_text(gpointer data) {
@@ -88,10 +105,13 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
                                             nullptr, JSC_TYPE_VALUE, 0);
   JSCValue* heard = jsc_value_new_function(context, "heard", G_CALLBACK(js_heard), block, nullptr,
                                            JSC_TYPE_VALUE, 0);
+  JSCValue* ordinal = jsc_value_new_function(context, "block", G_CALLBACK(js_block), block, nullptr,
+                                             JSC_TYPE_VALUE, 0);
   JSCValue* text = jsc_value_new_function(context, "text", G_CALLBACK(js_text), block, nullptr,
                                           JSC_TYPE_VALUE, 0);
   define_constant(state, "change", change);
   define_constant(state, "heard", heard);
+  define_constant(state, "block", ordinal);
   define_constant(state, "text", text);
   JSCValue* global = jsc_context_get_global_object(context);
   JSCValue* object_constructor = jsc_value_object_get_property(global, "Object");
@@ -102,6 +122,7 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
   g_object_unref(object_constructor);
   g_object_unref(global);
   g_object_unref(text);
+  g_object_unref(ordinal);
   g_object_unref(heard);
   g_object_unref(change);
   g_object_unref(state);
