@@ -26,7 +26,7 @@
 #include "lib/plugin/plugin.h"
 #include "vst3/abi/controller.h"
 #include "vst3/abi/processor.h"
-#include "vst3/editor/editor_gestures.h"
+#include "vst3/editor_gestures.h"
 
 namespace zumbak::vst3 {
 

@@ -25,12 +25,6 @@ set(rules
   "vst3/|voices/ lib/ presets/ editor/ vst3/!vst3/editor/"
 )
 
-# Includes out of place that are known and waiting to be moved, as
-# "<file>|<include>".
-set(known
-  "vst3/vst3_plugin.h|vst3/editor/editor_gestures.h"
-)
-
 file(GLOB_RECURSE files RELATIVE "${SOURCE}" "${SOURCE}/*.h" "${SOURCE}/*.cpp" "${SOURCE}/*.c")
 list(SORT files)
 set(faults "")
@@ -69,9 +63,6 @@ foreach(file IN LISTS files)
         endif()
       endif()
     endforeach()
-    if(NOT ok AND "${file}|${included}" IN_LIST known)
-      set(ok TRUE)
-    endif()
     if(NOT ok)
       string(APPEND faults "  ${file}: includes ${included}\n")
     endif()

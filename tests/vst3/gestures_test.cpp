@@ -11,7 +11,7 @@
 #include "lib/params/parameter_set.h"
 #include "support/host_number.h"
 #include "support/vst3/component_handler.h"
-#include "vst3/editor/editor_gestures.h"
+#include "vst3/editor_gestures.h"
 
 namespace zumbak::testing {
 namespace {

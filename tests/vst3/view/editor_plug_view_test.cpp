@@ -23,7 +23,7 @@
 #include "support/vst3/component_handler.h"
 #include "support/vst3/fake_frame.h"
 #include "view_platform.h"
-#include "vst3/editor/editor_gestures.h"
+#include "vst3/editor_gestures.h"
 
 namespace zumbak::testing {
 namespace {

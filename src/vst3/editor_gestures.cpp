@@ -1,4 +1,4 @@
-#include "vst3/editor/editor_gestures.h"
+#include "vst3/editor_gestures.h"
 
 #include <cmath>
 

@@ -9,6 +9,9 @@
 // through `state_loaded`; the host then hears restartComponent with
 // kParamValuesChanged and setDirty.
 //
+// It sits beside the plug-in, which owns it, so that the plug-in's files
+// include nothing of the editor folder.
+//
 // Threads: the host's main thread only, like every controller call. The
 // handler is set by setComponentHandler and held with a reference until it
 // is replaced or the instance goes.
