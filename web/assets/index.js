@@ -667,9 +667,11 @@ function applyZoom() {
 }
 
 /**
- * The resize grip: each move asks for the window width the pointer has dragged to. The pointer is
- * followed in the page's own pixels (clientX, like innerWidth): where the host scales the page,
- * screen coordinates move faster than the page's by that scale.
+ * The resize grip: each move asks for the window width the pointer has dragged to, in the page's
+ * own pixels (those of innerWidth), so that the corner follows the pointer at any scale. Where the
+ * host scales the page (the web view's zoom), WebKitGTK reports pointer positions in the window's
+ * pixels, not the page's: the press, which lands on the grip, tells how many of them make one of
+ * the page's (the grip's place in the page against the pointer's), and each move is divided by it.
  */
 function makeGrip() {
   const grip = element('div', 'grip');
@@ -677,11 +679,15 @@ function makeGrip() {
   let drag = null;
   grip.addEventListener('pointerdown', (event) => {
     grip.setPointerCapture(event.pointerId);
-    drag = { x: event.clientX, width: window.innerWidth };
+    const box = grip.getBoundingClientRect();
+    const centre = box.left + box.width / 2;
+    // To the nearest twentieth: the press may be anywhere on the grip.
+    const ratio = centre > 0 ? Math.round((event.clientX / centre) * 20) / 20 : 1;
+    drag = { x: event.clientX, width: window.innerWidth, ratio: ratio > 0 ? ratio : 1 };
     event.preventDefault();
   });
   grip.addEventListener('pointermove', (event) => {
-    if (drag) send(`size ${Math.round(drag.width + event.clientX - drag.x)}`);
+    if (drag) send(`size ${Math.round(drag.width + (event.clientX - drag.x) / drag.ratio)}`);
   });
   const stop = () => {
     drag = null;
@@ -757,11 +763,21 @@ function loadPreset(index) {
   openPresetList(false);
 }
 
-/** Asks the plug-in for the names once; the selector shows when they have arrived. */
-async function loadPresetNames() {
+/**
+ * Asks the plug-in for the names; the selector shows when they have arrived. A request that fails
+ * (the plug-in's side not answering yet while the editor opens) is made again a second later, up
+ * to a minute; an answer that is no list of names is final.
+ */
+async function loadPresetNames(attempt = 0) {
+  let text;
   try {
-    const response = await fetch('presets');
-    const names = JSON.parse(await response.text());
+    text = await (await fetch('presets')).text();
+  } catch {
+    if (attempt < 60) setTimeout(() => loadPresetNames(attempt + 1), 1000);
+    return;
+  }
+  try {
+    const names = JSON.parse(text);
     if (!Array.isArray(names) || names.length === 0 || !names.every((n) => typeof n === 'string')) return;
     presetNames = names;
     presetList.replaceChildren(
