@@ -326,19 +326,19 @@ describe('the scale and the resize grip', () => {
     await page.mouse.up();
     assert.deepEqual(await sentTexts(page), ['size 740', 'size 590']);
 
-    // A host scale of 2: the web view zooms the page, and WebKitGTK gives pointer positions in the
-    // window's pixels, twice the page's. The corner follows the pointer: the width grows by the
-    // page's pixels moved, half the window's.
+    // Host scales of 2 and 1.5: the web view zooms the page, and the pointer's screen coordinates
+    // move that many times as far as its page coordinates (as WebKitGTK reports them, seen in
+    // Ardour at 200 %). The corner follows the pointer: the width grows by the page's pixels moved.
     for (const scale of [2, 1.5]) {
       await grip.evaluate((node, k) => {
         const box = node.getBoundingClientRect();
-        const x = (box.left + box.width * 0.3) * k; // a press on the grip, off its centre
+        const x = box.left + box.width / 2;
         const at = (type, clientX) =>
-          node.dispatchEvent(new PointerEvent(type, { pointerId: 1, bubbles: true, clientX, screenX: clientX + 300, clientY: 300 * k, screenY: 700 }));
+          node.dispatchEvent(new PointerEvent(type, { pointerId: 1, bubbles: true, clientX, screenX: k * clientX + 300, clientY: 300, screenY: 700 }));
         node.setPointerCapture = () => {};
         at('pointerdown', x);
-        for (const dx of [30, 90, -60]) at('pointermove', x + dx * k);
-        at('pointerup', x - 60 * k);
+        for (const dx of [30, 90, -60]) at('pointermove', x + dx);
+        at('pointerup', x - 60);
       }, scale);
       assert.deepEqual(await sentTexts(page), ['size 670', 'size 730', 'size 580'], `scale ${scale}`);
     }

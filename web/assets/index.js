@@ -668,10 +668,9 @@ function applyZoom() {
 
 /**
  * The resize grip: each move asks for the window width the pointer has dragged to, in the page's
- * own pixels (those of innerWidth), so that the corner follows the pointer at any scale. Where the
- * host scales the page (the web view's zoom), WebKitGTK reports pointer positions in the window's
- * pixels, not the page's: the press, which lands on the grip, tells how many of them make one of
- * the page's (the grip's place in the page against the pointer's), and each move is divided by it.
+ * own pixels (clientX, like innerWidth), so that the corner follows the pointer at any scale.
+ * Where the host scales the page (the web view's zoom), screen coordinates count the window's
+ * pixels instead: at a scale of 2 they moved the corner at twice the pointer's speed.
  */
 function makeGrip() {
   const grip = element('div', 'grip');
@@ -679,15 +678,11 @@ function makeGrip() {
   let drag = null;
   grip.addEventListener('pointerdown', (event) => {
     grip.setPointerCapture(event.pointerId);
-    const box = grip.getBoundingClientRect();
-    const centre = box.left + box.width / 2;
-    // To the nearest twentieth: the press may be anywhere on the grip.
-    const ratio = centre > 0 ? Math.round((event.clientX / centre) * 20) / 20 : 1;
-    drag = { x: event.clientX, width: window.innerWidth, ratio: ratio > 0 ? ratio : 1 };
+    drag = { x: event.clientX, width: window.innerWidth };
     event.preventDefault();
   });
   grip.addEventListener('pointermove', (event) => {
-    if (drag) send(`size ${Math.round(drag.width + (event.clientX - drag.x) / drag.ratio)}`);
+    if (drag) send(`size ${Math.round(drag.width + event.clientX - drag.x)}`);
   });
   const stop = () => {
     drag = null;
