@@ -1,10 +1,12 @@
 #include "editor/panel_state.h"
 
+#include <cmath>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
 #include "editor/number_text.h"
+#include "lib/params/parameter_values.h"
 #include "lib/state/state_document.h"
 #include "presets/preset_state.h"
 
@@ -32,6 +34,13 @@ void append_json_text(std::string& out, std::string_view text) {
   }
   out += '"';
 }
+
+// The largest difference from a preset's normalised value that still counts
+// as the preset's: half the grid a host's values snap to. A host that hands
+// every value back after the load (Ardour does, through 32-bit floats) puts
+// an off-grid preset value (a tempo of 120 BPM is 0.60206) on the grid next
+// to it; that is the preset still. An edit moves a value a whole step.
+constexpr float kSameAsPreset = static_cast<float>(kFloatStep / 2);
 
 // Each factory preset as a snapshot shows it (no step playing), made once:
 // a poll compares the live values with the loaded preset's, a few dozen
@@ -73,9 +82,10 @@ PanelStateSnapshot take_panel_state(const ParameterSet& params,
     const auto index = static_cast<std::size_t>(preset - factory_presets().data());
     const PanelStateSnapshot& loaded = preset_snapshots()[index];
     snapshot.preset = static_cast<int32_t>(index);
-    snapshot.edited =
-        snapshot.masks != loaded.masks ||
-        std::memcmp(snapshot.params.data(), loaded.params.data(), sizeof snapshot.params) != 0;
+    snapshot.edited = snapshot.masks != loaded.masks;
+    for (std::size_t i = 0; i < kParamCount && !snapshot.edited; ++i) {
+      snapshot.edited = !(std::fabs(snapshot.params[i] - loaded.params[i]) <= kSameAsPreset);
+    }
   }
   return snapshot;
 }

@@ -132,6 +132,15 @@ TEST_F(PanelRequests, ThePresetListAndThePresetLastLoadedAreShown) {
   EXPECT_TRUE(handler("/state").body.ends_with(shown + R"(,"edited":true}})"));
   params->set_normalised(master, was);  // a host setting it back
   EXPECT_TRUE(handler("/state").body.ends_with(shown + R"(,"edited":false}})"));
+  // Every value handed back through a 32-bit float, as a VST3 host does after
+  // the load, and so put on the grid of host values: still the preset.
+  for (std::size_t i = 0; i < kParamCount; ++i) {
+    params->set_normalised(i, static_cast<float>(params->normalised(i)) + 1e-7);
+  }
+  EXPECT_TRUE(handler("/state").body.ends_with(shown + R"(,"edited":false}})"));
+  params->set_normalised(master, params->normalised(master) + 0.001);  // the smallest knob step
+  EXPECT_TRUE(handler("/state").body.ends_with(shown + R"(,"edited":true}})"));
+  params->set_normalised(master, was);
   // Neither the window's size nor the playing step is part of a preset.
   params->editor_width().store(1500);
   step->store(5);

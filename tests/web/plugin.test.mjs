@@ -326,17 +326,22 @@ describe('the scale and the resize grip', () => {
     await page.mouse.up();
     assert.deepEqual(await sentTexts(page), ['size 740', 'size 590']);
 
-    // A host scale of 2: the web view zooms the page, and its screen coordinates move twice as far
-    // as its own. The corner follows the pointer: the width grows by the page's pixels moved.
-    await grip.evaluate((node) => {
-      const at = (type, clientX) =>
-        node.dispatchEvent(new PointerEvent(type, { pointerId: 1, bubbles: true, clientX, screenX: 2 * clientX + 300, clientY: 300, screenY: 700 }));
-      node.setPointerCapture = () => {};
-      at('pointerdown', 630);
-      for (const clientX of [650, 700, 600]) at('pointermove', clientX);
-      at('pointerup', 600);
-    });
-    assert.deepEqual(await sentTexts(page), ['size 660', 'size 710', 'size 610']);
+    // Host scales of 2 and 1.5: the web view zooms the page, and the pointer's screen coordinates
+    // move that many times as far as its page coordinates (as WebKitGTK reports them, seen in
+    // Ardour at 200 %). The corner follows the pointer: the width grows by the page's pixels moved.
+    for (const scale of [2, 1.5]) {
+      await grip.evaluate((node, k) => {
+        const box = node.getBoundingClientRect();
+        const x = box.left + box.width / 2;
+        const at = (type, clientX) =>
+          node.dispatchEvent(new PointerEvent(type, { pointerId: 1, bubbles: true, clientX, screenX: k * clientX + 300, clientY: 300, screenY: 700 }));
+        node.setPointerCapture = () => {};
+        at('pointerdown', x);
+        for (const dx of [30, 90, -60]) at('pointermove', x + dx);
+        at('pointerup', x - 60);
+      }, scale);
+      assert.deepEqual(await sentTexts(page), ['size 670', 'size 730', 'size 580'], `scale ${scale}`);
+    }
   });
 
   test('a window of any shape shows the whole panel, centred, with no scroll bar', async () => {
@@ -436,6 +441,23 @@ describe('the preset selector', () => {
     await openPlugin({ presets: NAMES });
     await selector().waitFor({ state: 'visible' });
     assert.deepEqual(await rects(), without);
+  });
+
+  test('a list that fails while the editor opens is asked for again', async () => {
+    state = new StateRoute();
+    let asked = 0;
+    page = await env.browser.newPage({ viewport: { width: 1280, height: 720 } });
+    page.errors = [];
+    page.on('pageerror', (error) => page.errors.push(error.message));
+    await state.attach(page);
+    await page.route('**/presets', (route) => {
+      asked += 1;
+      if (asked === 1) return route.abort('failed');
+      return route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(NAMES) });
+    });
+    await page.goto(env.base + '?plugin');
+    await selector().waitFor({ state: 'visible', timeout: 5000 });
+    assert.equal(asked, 2);
   });
 
   test('browser mode has none', async () => {

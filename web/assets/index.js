@@ -678,9 +678,10 @@ function applyZoom() {
 }
 
 /**
- * The resize grip: each move asks for the window width the pointer has dragged to. The pointer is
- * followed in the page's own pixels (clientX, like innerWidth): where the host scales the page,
- * screen coordinates move faster than the page's by that scale.
+ * The resize grip: each move asks for the window width the pointer has dragged to, in the page's
+ * own pixels (clientX, like innerWidth), so that the corner follows the pointer at any scale.
+ * Where the host scales the page (the web view's zoom), screen coordinates count the window's
+ * pixels instead: at a scale of 2 they moved the corner at twice the pointer's speed.
  */
 function makeGrip() {
   const grip = element('div', 'grip');
@@ -768,11 +769,21 @@ function loadPreset(index) {
   openPresetList(false);
 }
 
-/** Asks the plug-in for the names once; the selector shows when they have arrived. */
-async function loadPresetNames() {
+/**
+ * Asks the plug-in for the names; the selector shows when they have arrived. A request that fails
+ * (the plug-in's side not answering yet while the editor opens) is made again a second later, up
+ * to a minute; an answer that is no list of names is final.
+ */
+async function loadPresetNames(attempt = 0) {
+  let text;
   try {
-    const response = await fetch('presets');
-    const names = JSON.parse(await response.text());
+    text = await (await fetch('presets')).text();
+  } catch {
+    if (attempt < 60) setTimeout(() => loadPresetNames(attempt + 1), 1000);
+    return;
+  }
+  try {
+    const names = JSON.parse(text);
     if (!Array.isArray(names) || names.length === 0 || !names.every((n) => typeof n === 'string')) return;
     presetNames = names;
     presetList.replaceChildren(
