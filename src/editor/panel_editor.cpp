@@ -28,15 +28,11 @@ void EditorHandle::set_visible(bool visible) {
   if (has_view()) slot_->view()->set_visible(visible);
 }
 
-namespace {
-
-void log_failure(LogSink& log, std::string_view reason) {
+void log_embed_failure(LogSink& log, std::string_view reason) {
   std::string line(kEmbedFailure);
   line += reason;
   log.write(LogLevel::Error, kEditorLogTarget, line);
 }
-
-}  // namespace
 
 PanelEditor::PanelEditor(std::shared_ptr<ParameterSet> params,
                          std::shared_ptr<std::atomic<int32_t>> playing_step)
@@ -45,7 +41,7 @@ PanelEditor::PanelEditor(std::shared_ptr<ParameterSet> params,
 bool PanelEditor::can_open(ParentWindow::Kind kind, LogSink& log) const {
   const std::string obstacle = child_view_obstacle(kind);
   if (obstacle.empty()) return true;
-  log_failure(log, obstacle);
+  log_embed_failure(log, obstacle);
   return false;
 }
 
@@ -70,9 +66,10 @@ EditorHandle PanelEditor::open_editor(ParentWindow parent, std::shared_ptr<Edito
     settings.message_handler =
         PanelMessageHandler(params_, build_parameter_id_map(), std::move(context), slot);
     // A view that stops working later says so once, in the same words.
-    settings.failure_handler = [&log](std::string_view reason) { log_failure(log, reason); };
+    settings.failure_handler = [&log](std::string_view reason) { log_embed_failure(log, reason); };
     settings.start_address = kPanelStartAddress;
     settings.bounds = editor_size();
+    settings.instance = params_;
     try {
       made = make_view(parent, std::move(settings));
     } catch (const std::exception& e) {
@@ -84,7 +81,7 @@ EditorHandle PanelEditor::open_editor(ParentWindow parent, std::shared_ptr<Edito
     slot->fill(std::move(*view));
   } else {
     const std::string* reason = std::get_if<std::string>(&made);
-    log_failure(log, reason ? *reason : "the web view was not made");
+    log_embed_failure(log, reason ? *reason : "the web view was not made");
   }
   return EditorHandle(std::move(slot));
 }

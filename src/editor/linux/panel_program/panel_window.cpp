@@ -46,6 +46,14 @@ void respond_to(WebKitURISchemeRequest* request, std::string_view content_type_v
   g_object_unref(response);
 }
 
+// A request no editor will answer: the page's fetch fails and its next
+// cycle goes on as usual.
+void refuse(WebKitURISchemeRequest* request) {
+  GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, "no editor");
+  webkit_uri_scheme_request_finish_error(request, error);
+  g_error_free(error);
+}
+
 // The X server's scale: Xft.dpi / 96 from its resources, else 1.
 double x_server_scale(Display* display) {
   const char* resources = XResourceManagerString(display);
@@ -78,21 +86,11 @@ const char* termination_reason(WebKitWebProcessTerminationReason reason) {
 
 }  // namespace
 
-PanelWindow::PanelWindow(PluginSocket& plugin, PanelSettings settings)
-    : plugin_(plugin), settings_(std::move(settings)) {}
+PanelWindow::PanelWindow(PluginSocket& plugin, uint32_t key, Ended ended)
+    : plugin_(plugin), key_(key), ended_(std::move(ended)) {}
 
-std::string PanelWindow::build() {
-  Display* display = x_display();
-  XWindowAttributes attributes{};
-  if (XGetWindowAttributes(display, settings_.parent, &attributes) == 0) {
-    return "the parent is not an X11 window of this display";
-  }
-  scale_ = settings_.scale > 0 ? settings_.scale : x_server_scale(display);
-
-  // Nothing of the page is kept on disk.
-  context_ = webkit_web_context_new_ephemeral();
-  webkit_web_context_register_uri_scheme(context_, settings_.scheme.c_str(), on_scheme_request,
-                                         this, nullptr);
+std::string PanelWindow::build(WebKitWebContext* context, WebKitWebView* related,
+                               const std::string& start_address) {
   content_ = webkit_user_content_manager_new();
   if (!webkit_user_content_manager_register_script_message_handler(content_, "ipc")) {
     return "WebKit refused the script message handler";
@@ -104,8 +102,13 @@ std::string PanelWindow::build() {
   webkit_user_content_manager_add_script(content_, script);
   webkit_user_script_unref(script);
 
-  view_ = GTK_WIDGET(g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_,
-                                                    "user-content-manager", content_, nullptr)));
+  // A view related to another one shares its web process.
+  GObject* made = related != nullptr
+                      ? G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
+                                              "user-content-manager", content_, nullptr))
+                      : G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                              "user-content-manager", content_, nullptr));
+  view_ = GTK_WIDGET(g_object_ref_sink(made));
   view_alive_ = true;
   g_signal_connect(view_, "destroy", G_CALLBACK(on_widget_destroyed), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_ended), this);
@@ -113,13 +116,43 @@ std::string PanelWindow::build() {
   // Software compositing costs far less CPU than GL emulated in software.
   webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(web_view),
                                                    WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  webkit_web_view_set_zoom_level(web_view, scale_);
+  webkit_web_view_load_uri(web_view, start_address.c_str());
+  return {};
+}
 
-  plug_ = GTK_WIDGET(g_object_ref(gtk_plug_new(settings_.parent)));
+PanelWindow::~PanelWindow() {
+  closing_ = true;
+  finish_pending();
+  release_plug();
+  if (view_alive_) {
+    g_signal_handlers_disconnect_by_data(view_, this);
+    gtk_widget_destroy(view_);
+  }
+  if (view_ != nullptr) g_object_unref(view_);
+  if (content_ != nullptr) {
+    g_signal_handlers_disconnect_by_data(content_, this);
+    g_object_unref(content_);
+  }
+}
+
+std::string PanelWindow::attach(const Placement& placement) {
+  if (!view_alive_) return "the panel's view is gone";
+  Display* display = x_display();
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display, placement.parent, &attributes) == 0) {
+    return "the parent is not an X11 window of this display";
+  }
+  release_plug();
+  placement_ = placement;
+  scale_ = placement.scale > 0 ? placement.scale : x_server_scale(display);
+  webkit_web_view_set_zoom_level(WEBKIT_WEB_VIEW(view_), scale_);
+
+  plug_ = GTK_WIDGET(g_object_ref(gtk_plug_new(placement.parent)));
   plug_alive_ = true;
   g_signal_connect(plug_, "destroy", G_CALLBACK(on_widget_destroyed), this);
   apply_size();
   gtk_container_add(GTK_CONTAINER(plug_), view_);
+  shown_ = true;
   gtk_widget_show_all(plug_);
   // A host window that does not speak XEmbed never maps the plug: without
   // this the page sees a 0x0 viewport and no click arrives.
@@ -128,28 +161,49 @@ std::string PanelWindow::build() {
   XMapWindow(display, gdk_x11_window_get_xid(plug_window));
   XFlush(display);
 
-  parent_watch_ = std::make_unique<ParentWatch>(display, settings_.parent,
+  parent_watch_ = std::make_unique<ParentWatch>(display, placement.parent,
                                                 [this](bool) { apply_visibility(); });
   apply_visibility();
-  webkit_web_view_load_uri(web_view, settings_.start_address.c_str());
   return {};
 }
 
-PanelWindow::~PanelWindow() {
-  closing_ = true;
+void PanelWindow::detach() {
+  finish_pending();
+  release_plug();
+  placement_ = Placement{};
+}
+
+void PanelWindow::release_plug() {
   parent_watch_.reset();
-  for (auto& [id, request] : pending_) g_object_unref(request);
-  if (view_alive_) g_signal_handlers_disconnect_by_data(view_, this);
+  if (plug_ == nullptr) return;
   if (plug_alive_) {
     g_signal_handlers_disconnect_by_data(plug_, this);
-    gtk_widget_destroy(plug_);  // takes the view with it
-  } else if (view_alive_) {
-    gtk_widget_destroy(view_);
+    if (view_alive_ && gtk_widget_get_parent(view_) == plug_) {
+      gtk_container_remove(GTK_CONTAINER(plug_), view_);  // our reference keeps it
+    }
+    gtk_widget_destroy(plug_);
   }
-  if (view_ != nullptr) g_object_unref(view_);
-  if (plug_ != nullptr) g_object_unref(plug_);
-  if (content_ != nullptr) g_object_unref(content_);
-  if (context_ != nullptr) g_object_unref(context_);
+  g_object_unref(plug_);
+  plug_ = nullptr;
+  plug_alive_ = false;
+}
+
+void PanelWindow::finish_pending() {
+  for (auto& [id, request] : pending_) {
+    refuse(request);
+    g_object_unref(request);
+  }
+  pending_.clear();
+}
+
+void PanelWindow::request(WebKitURISchemeRequest* request) {
+  const char* path_text = webkit_uri_scheme_request_get_path(request);
+  const std::string_view path = path_text != nullptr ? path_text : "";
+  if (closing_ || placement_.view == pp::kNoView) return refuse(request);
+  if (!pp::fits_to_plugin(path)) return respond_to(request, "text/plain", {});
+  const uint32_t id = next_request_++;
+  pending_[id] = static_cast<WebKitURISchemeRequest*>(g_object_ref(request));
+  if (!plugin_.send_request(placement_.view, id, path)) gtk_main_quit();
 }
 
 void PanelWindow::respond(const pp::Response& response) {
@@ -163,8 +217,8 @@ void PanelWindow::respond(const pp::Response& response) {
 
 void PanelWindow::resize(uint32_t width, uint32_t height) {
   if (width == 0 || height == 0) return;
-  settings_.width = width;
-  settings_.height = height;
+  placement_.width = width;
+  placement_.height = height;
   apply_size();
 }
 
@@ -177,15 +231,15 @@ void PanelWindow::set_scale(double scale) {
 }
 
 void PanelWindow::set_host_visible(bool visible) {
-  host_visible_ = visible;
+  placement_.visible = visible;
   apply_visibility();
 }
 
 void PanelWindow::apply_size() {
   if (!plug_alive_) return;
   auto* window = GTK_WINDOW(plug_);
-  const auto width = static_cast<gint>(std::lround(settings_.width * scale_));
-  const auto height = static_cast<gint>(std::lround(settings_.height * scale_));
+  const auto width = static_cast<gint>(std::lround(placement_.width * scale_));
+  const auto height = static_cast<gint>(std::lround(placement_.height * scale_));
   // Without a window manager GTK may fall back to the default size while an
   // earlier resize is still on its way; both name the newest size.
   gtk_window_set_default_size(window, width, height);
@@ -193,7 +247,7 @@ void PanelWindow::apply_size() {
 }
 
 void PanelWindow::apply_visibility() {
-  const bool show = host_visible_ && (parent_watch_ == nullptr || parent_watch_->viewable());
+  const bool show = placement_.visible && (parent_watch_ == nullptr || parent_watch_->viewable());
   if (show == shown_ || !view_alive_) return;
   shown_ = show;
   if (show) {
@@ -203,29 +257,18 @@ void PanelWindow::apply_visibility() {
   }
 }
 
-void PanelWindow::on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
-  auto* self = static_cast<PanelWindow*>(data);
-  const char* path_text = webkit_uri_scheme_request_get_path(request);
-  const std::string_view path = path_text != nullptr ? path_text : "";
-  if (self->closing_ || !pp::fits_to_plugin(path)) {
-    respond_to(request, "text/plain", {});
-    return;
-  }
-  const uint32_t id = self->next_request_++;
-  self->pending_[id] = static_cast<WebKitURISchemeRequest*>(g_object_ref(request));
-  if (!self->plugin_.send_request(id, path)) gtk_main_quit();
-}
-
 void PanelWindow::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
                                     gpointer data) {
   auto* self = static_cast<PanelWindow*>(data);
+  if (self->placement_.view == pp::kNoView) return;  // kept: no editor hears it
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   if (value == nullptr || !jsc_value_is_string(value)) return;
   char* text = jsc_value_to_string(value);
   if (text == nullptr) return;
   const std::string_view message(text);
   // A text longer than the protocol carries is dropped.
-  const bool sent = !pp::fits_to_plugin(message) || self->plugin_.send_message(message);
+  const bool sent =
+      !pp::fits_to_plugin(message) || self->plugin_.send_message(self->placement_.view, message);
   g_free(text);
   if (!sent) gtk_main_quit();
 }
@@ -234,13 +277,19 @@ void PanelWindow::on_web_process_ended(WebKitWebView*, WebKitWebProcessTerminati
                                        gpointer data) {
   auto* self = static_cast<PanelWindow*>(data);
   if (self->closing_) return;
-  self->plugin_.send_failed(termination_reason(reason));
-  gtk_main_quit();
+  self->ended_(*self, termination_reason(reason));
 }
 
 void PanelWindow::on_widget_destroyed(GtkWidget* widget, gpointer data) {
   auto* self = static_cast<PanelWindow*>(data);
-  if (widget == self->plug_) self->plug_alive_ = false;
+  if (widget == self->plug_) {
+    // Before GTK destroys what the plug holds: the page stays for the
+    // next opening.
+    if (self->view_alive_ && gtk_widget_get_parent(self->view_) == self->plug_) {
+      gtk_container_remove(GTK_CONTAINER(self->plug_), self->view_);
+    }
+    self->plug_alive_ = false;
+  }
   if (widget == self->view_) self->view_alive_ = false;
 }
 
