@@ -6,8 +6,7 @@
 // how long the program stays once it has no page at all (milliseconds). It
 // speaks the protocol of panel_protocol.h: each Open shows a page in the
 // host's window it names, each Close keeps that page hidden for the next
-// Open of the same key. All pages share one web context and, as related
-// views, one web process.
+// Open of the same key.
 //
 // It runs GTK's main loop until the plug-in asks it to quit or goes away
 // (the socket's end, the parent-death signal, or a host that had already
@@ -40,6 +39,7 @@ namespace {
 namespace pp = panel_protocol;
 
 constexpr int kPluginSocket = 3;
+
 // How long the program waits after saying Leaving for an Open already on
 // its way.
 constexpr guint kLeaveMs = 1000;
@@ -97,7 +97,6 @@ class Session {
     open_.clear();
     kept_.clear();
     doomed_.clear();
-    if (context_ != nullptr) g_object_unref(context_);
   }
 
   PluginSocket& plugin() { return plugin_; }
@@ -145,40 +144,9 @@ class Session {
     guint timer = 0;
   };
 
-  WebKitWebContext* context() {
-    if (context_ == nullptr) {
-      // Nothing of the page is kept on disk.
-      context_ = webkit_web_context_new_ephemeral();
-      webkit_web_context_register_uri_scheme(context_, arguments_.scheme.c_str(), on_scheme_request,
-                                             this, nullptr);
-    }
-    return context_;
-  }
-
   PanelWindow* page_of_view(uint32_t view) {
     const auto found = open_.find(view);
     return found != open_.end() ? found->second.get() : nullptr;
-  }
-
-  PanelWindow* page_of(WebKitWebView* web_view) {
-    for (auto& [id, page] : open_) {
-      if (page->web_view() == web_view) return page.get();
-    }
-    for (auto& [key, kept] : kept_) {
-      if (kept.page->web_view() == web_view) return kept.page.get();
-    }
-    return nullptr;
-  }
-
-  // A living view whose web process new pages share.
-  WebKitWebView* related() {
-    for (auto& [id, page] : open_) {
-      if (page->web_view() != nullptr) return page->web_view();
-    }
-    for (auto& [key, kept] : kept_) {
-      if (kept.page->web_view() != nullptr) return kept.page->web_view();
-    }
-    return nullptr;
   }
 
   void open_view(const pp::Open& open) {
@@ -188,7 +156,7 @@ class Session {
     if (page == nullptr || page->web_view() == nullptr) {
       page = std::make_unique<PanelWindow>(
           plugin_, open.key, [this](PanelWindow& p, const char* reason) { ended(p, reason); });
-      const std::string why = page->build(context(), related(), arguments_.start_address);
+      const std::string why = page->build(arguments_.scheme, arguments_.start_address);
       if (!why.empty()) {
         plugin_.send_failed(open.view, why);
         return check_idle();
@@ -317,18 +285,8 @@ class Session {
     return G_SOURCE_REMOVE;
   }
 
-  static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
-    auto* self = static_cast<Session*>(data);
-    PanelWindow* page = self->page_of(webkit_uri_scheme_request_get_web_view(request));
-    if (page != nullptr) return page->request(request);
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, "no editor");
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
-  }
-
   PluginSocket plugin_{kPluginSocket};
   Arguments arguments_;
-  WebKitWebContext* context_ = nullptr;
   std::map<uint32_t, std::unique_ptr<PanelWindow>> open_;  // by view
   std::map<uint32_t, Kept> kept_;                          // by key
   std::vector<std::unique_ptr<PanelWindow>> doomed_;

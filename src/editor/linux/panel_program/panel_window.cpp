@@ -89,8 +89,14 @@ const char* termination_reason(WebKitWebProcessTerminationReason reason) {
 PanelWindow::PanelWindow(PluginSocket& plugin, uint32_t key, Ended ended)
     : plugin_(plugin), key_(key), ended_(std::move(ended)) {}
 
-std::string PanelWindow::build(WebKitWebContext* context, WebKitWebView* related,
-                               const std::string& start_address) {
+std::string PanelWindow::build(const std::string& scheme, const std::string& start_address) {
+  // Each page has a web context of its own: with WebKitGTK 2.50 here, a
+  // second page in one context (as a related view or not) crashes the web
+  // process as it loads.
+  // Nothing of the page is kept on disk.
+  context_ = webkit_web_context_new_ephemeral();
+  webkit_web_context_register_uri_scheme(context_, scheme.c_str(), on_scheme_request, this,
+                                         nullptr);
   content_ = webkit_user_content_manager_new();
   if (!webkit_user_content_manager_register_script_message_handler(content_, "ipc")) {
     return "WebKit refused the script message handler";
@@ -102,13 +108,8 @@ std::string PanelWindow::build(WebKitWebContext* context, WebKitWebView* related
   webkit_user_content_manager_add_script(content_, script);
   webkit_user_script_unref(script);
 
-  // A view related to another one shares its web process.
-  GObject* made = related != nullptr
-                      ? G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
-                                              "user-content-manager", content_, nullptr))
-                      : G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                              "user-content-manager", content_, nullptr));
-  view_ = GTK_WIDGET(g_object_ref_sink(made));
+  view_ = GTK_WIDGET(g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_,
+                                                    "user-content-manager", content_, nullptr)));
   view_alive_ = true;
   g_signal_connect(view_, "destroy", G_CALLBACK(on_widget_destroyed), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_ended), this);
@@ -116,7 +117,7 @@ std::string PanelWindow::build(WebKitWebContext* context, WebKitWebView* related
   // Software compositing costs far less CPU than GL emulated in software.
   webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(web_view),
                                                    WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  webkit_web_view_load_uri(web_view, start_address.c_str());
+  start_address_ = start_address;
   return {};
 }
 
@@ -133,6 +134,7 @@ PanelWindow::~PanelWindow() {
     g_signal_handlers_disconnect_by_data(content_, this);
     g_object_unref(content_);
   }
+  if (context_ != nullptr) g_object_unref(context_);
 }
 
 std::string PanelWindow::attach(const Placement& placement) {
@@ -164,6 +166,11 @@ std::string PanelWindow::attach(const Placement& placement) {
   parent_watch_ = std::make_unique<ParentWatch>(display, placement.parent,
                                                 [this](bool) { apply_visibility(); });
   apply_visibility();
+  // The first load waits for a window to draw in.
+  if (!start_address_.empty()) {
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view_), start_address_.c_str());
+    start_address_.clear();
+  }
   return {};
 }
 
@@ -194,6 +201,20 @@ void PanelWindow::finish_pending() {
     g_object_unref(request);
   }
   pending_.clear();
+}
+
+void PanelWindow::on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+  static_cast<PanelWindow*>(data)->request(request);
+}
+
+void PanelWindow::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                                    gpointer data) {
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (value == nullptr || !jsc_value_is_string(value)) return;
+  char* text = jsc_value_to_string(value);
+  if (text == nullptr) return;
+  static_cast<PanelWindow*>(data)->post(text);
+  g_free(text);
 }
 
 void PanelWindow::request(WebKitURISchemeRequest* request) {
@@ -257,20 +278,12 @@ void PanelWindow::apply_visibility() {
   }
 }
 
-void PanelWindow::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
-                                    gpointer data) {
-  auto* self = static_cast<PanelWindow*>(data);
-  if (self->placement_.view == pp::kNoView) return;  // kept: no editor hears it
-  JSCValue* value = webkit_javascript_result_get_js_value(result);
-  if (value == nullptr || !jsc_value_is_string(value)) return;
-  char* text = jsc_value_to_string(value);
-  if (text == nullptr) return;
-  const std::string_view message(text);
+void PanelWindow::post(std::string_view message) {
+  if (placement_.view == pp::kNoView) return;  // kept: no editor hears it
   // A text longer than the protocol carries is dropped.
-  const bool sent =
-      !pp::fits_to_plugin(message) || self->plugin_.send_message(self->placement_.view, message);
-  g_free(text);
-  if (!sent) gtk_main_quit();
+  if (pp::fits_to_plugin(message) && !plugin_.send_message(placement_.view, message)) {
+    gtk_main_quit();
+  }
 }
 
 void PanelWindow::on_web_process_ended(WebKitWebView*, WebKitWebProcessTerminationReason reason,

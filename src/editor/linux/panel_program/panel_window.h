@@ -55,10 +55,9 @@ class PanelWindow {
   PanelWindow(const PanelWindow&) = delete;
   PanelWindow& operator=(const PanelWindow&) = delete;
 
-  // Builds the view in `context` (in the web process of `related` when it
-  // is given) and starts loading; empty, or why it cannot.
-  std::string build(WebKitWebContext* context, WebKitWebView* related,
-                    const std::string& start_address);
+  // Builds the view, answering requests on `scheme`, and starts loading;
+  // empty, or why it cannot.
+  std::string build(const std::string& scheme, const std::string& start_address);
   // Shows the page in the parent for the placement's view; empty, or why
   // it cannot (the page then stays kept).
   std::string attach(const Placement& placement);
@@ -68,6 +67,8 @@ class PanelWindow {
   // A request on the scheme from this page.
   void request(WebKitURISchemeRequest* request);
   void respond(const panel_protocol::Response& response);
+  // A text the page posted.
+  void post(std::string_view text);
   void resize(uint32_t width, uint32_t height);
   void set_scale(double scale);
   void set_host_visible(bool visible);
@@ -79,6 +80,7 @@ class PanelWindow {
   uint32_t view() const { return placement_.view; }  // 0 while kept
 
  private:
+  static void on_scheme_request(WebKitURISchemeRequest* request, gpointer window);
   static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
                                 gpointer window);
   static void on_web_process_ended(WebKitWebView*, WebKitWebProcessTerminationReason reason,
@@ -93,11 +95,13 @@ class PanelWindow {
   uint32_t key_;
   Ended ended_;
   Placement placement_;
-  double scale_ = 1.0;  // in effect
+  std::string start_address_;  // until the first attach loads it
+  double scale_ = 1.0;         // in effect
   bool shown_ = true;
   bool closing_ = false;
   std::map<uint32_t, WebKitURISchemeRequest*> pending_;  // our references
   uint32_t next_request_ = 1;
+  WebKitWebContext* context_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
   GtkWidget* plug_ = nullptr;  // our reference, also after GTK destroyed it
   GtkWidget* view_ = nullptr;  // likewise
