@@ -6,7 +6,10 @@
 // how long the program stays once it has no page at all (milliseconds). It
 // speaks the protocol of panel_protocol.h: each Open shows a page in the
 // host's window it names, each Close keeps that page hidden for the next
-// Open of the same key.
+// Open of the same key. All pages share one web context (and so one network
+// process); each has a web process of its own, since with WebKitGTK 2.50
+// here a view made as a related view, which would share its web process,
+// crashes that process as it loads.
 //
 // It runs GTK's main loop until the plug-in asks it to quit or goes away
 // (the socket's end, the parent-death signal, or a host that had already
@@ -97,6 +100,7 @@ class Session {
     open_.clear();
     kept_.clear();
     doomed_.clear();
+    if (context_ != nullptr) g_object_unref(context_);
   }
 
   PluginSocket& plugin() { return plugin_; }
@@ -144,6 +148,32 @@ class Session {
     guint timer = 0;
   };
 
+  // The web context every page shares; its scheme's requests go to the
+  // page they come from.
+  WebKitWebContext* context() {
+    if (context_ == nullptr) {
+      // Nothing of the page is kept on disk.
+      context_ = webkit_web_context_new_ephemeral();
+      webkit_web_context_register_uri_scheme(context_, arguments_.scheme.c_str(), on_scheme_request,
+                                             this, nullptr);
+    }
+    return context_;
+  }
+
+  static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+    auto* self = static_cast<Session*>(data);
+    WebKitWebView* from = webkit_uri_scheme_request_get_web_view(request);
+    for (auto& [id, page] : self->open_) {
+      if (page->web_view() == from) return page->request(request);
+    }
+    for (auto& [key, kept] : self->kept_) {
+      if (kept.page->web_view() == from) return kept.page->request(request);
+    }
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, "no editor");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+  }
+
   PanelWindow* page_of_view(uint32_t view) {
     const auto found = open_.find(view);
     return found != open_.end() ? found->second.get() : nullptr;
@@ -156,7 +186,7 @@ class Session {
     if (page == nullptr || page->web_view() == nullptr) {
       page = std::make_unique<PanelWindow>(
           plugin_, open.key, [this](PanelWindow& p, const char* reason) { ended(p, reason); });
-      const std::string why = page->build(arguments_.scheme, arguments_.start_address);
+      const std::string why = page->build(context(), arguments_.start_address);
       if (!why.empty()) {
         plugin_.send_failed(open.view, why);
         return check_idle();
@@ -287,6 +317,7 @@ class Session {
 
   PluginSocket plugin_{kPluginSocket};
   Arguments arguments_;
+  WebKitWebContext* context_ = nullptr;
   std::map<uint32_t, std::unique_ptr<PanelWindow>> open_;  // by view
   std::map<uint32_t, Kept> kept_;                          // by key
   std::vector<std::unique_ptr<PanelWindow>> doomed_;

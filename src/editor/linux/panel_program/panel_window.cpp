@@ -89,14 +89,10 @@ const char* termination_reason(WebKitWebProcessTerminationReason reason) {
 PanelWindow::PanelWindow(PluginSocket& plugin, uint32_t key, Ended ended)
     : plugin_(plugin), key_(key), ended_(std::move(ended)) {}
 
-std::string PanelWindow::build(const std::string& scheme, const std::string& start_address) {
-  // Each page has a web context of its own: with WebKitGTK 2.50 here, a
-  // second page in one context (as a related view or not) crashes the web
-  // process as it loads.
-  // Nothing of the page is kept on disk.
-  context_ = webkit_web_context_new_ephemeral();
-  webkit_web_context_register_uri_scheme(context_, scheme.c_str(), on_scheme_request, this,
-                                         nullptr);
+std::string PanelWindow::build(WebKitWebContext* context, const std::string& start_address) {
+  context_ = WEBKIT_WEB_CONTEXT(g_object_ref(context));
+  // Each page has a content manager of its own: a posted text arrives
+  // without the view it came from.
   content_ = webkit_user_content_manager_new();
   if (!webkit_user_content_manager_register_script_message_handler(content_, "ipc")) {
     return "WebKit refused the script message handler";
@@ -201,10 +197,6 @@ void PanelWindow::finish_pending() {
     g_object_unref(request);
   }
   pending_.clear();
-}
-
-void PanelWindow::on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
-  static_cast<PanelWindow*>(data)->request(request);
 }
 
 void PanelWindow::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,

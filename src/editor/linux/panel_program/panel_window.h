@@ -55,9 +55,10 @@ class PanelWindow {
   PanelWindow(const PanelWindow&) = delete;
   PanelWindow& operator=(const PanelWindow&) = delete;
 
-  // Builds the view, answering requests on `scheme`, and starts loading;
-  // empty, or why it cannot.
-  std::string build(const std::string& scheme, const std::string& start_address);
+  // Builds the view in `context`, which every page shares (its scheme's
+  // requests come to `request`), and starts loading; empty, or why it
+  // cannot.
+  std::string build(WebKitWebContext* context, const std::string& start_address);
   // Shows the page in the parent for the placement's view; empty, or why
   // it cannot (the page then stays kept).
   std::string attach(const Placement& placement);
@@ -80,7 +81,6 @@ class PanelWindow {
   uint32_t view() const { return placement_.view; }  // 0 while kept
 
  private:
-  static void on_scheme_request(WebKitURISchemeRequest* request, gpointer window);
   static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
                                 gpointer window);
   static void on_web_process_ended(WebKitWebView*, WebKitWebProcessTerminationReason reason,
