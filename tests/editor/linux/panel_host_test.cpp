@@ -600,6 +600,37 @@ TEST(PanelHost, StartsANewProgramAfterTheOldOneSaidLeaving) {
   EXPECT_TRUE(calls.failures.empty());
 }
 
+// An Open that crossed the program's Leaving keeps its view on that
+// program, which serves it to the end; later openings go to a new program,
+// and the old one's socket closes with its last view.
+TEST(PanelHost, AViewOpenWhenTheProgramSaidLeavingStaysWithIt) {
+  Peer first;
+  Peer second;
+  Starter starter{{&first, &second}, {}};
+  PanelHost host;
+  Calls calls;
+  auto view = open(host, calls, starter());
+  const uint32_t id = view_id(first, 0);
+  first.hello();
+  std::string leaving;
+  pp::put_leaving(leaving);
+  first.write(leaving);
+  view->pump();
+  Calls later_calls;
+  auto later = open(host, later_calls, starter());
+  EXPECT_EQ(starter.starts, 2);
+  first.message(id, "still served");
+  view->pump();
+  EXPECT_EQ(calls.messages, std::vector<std::string>{"still served"});
+  EXPECT_TRUE(calls.failures.empty());
+  first.read();
+  view.reset();
+  char byte = 0;
+  first.read();
+  EXPECT_EQ(recv(first.own(), &byte, 1, MSG_DONTWAIT), 0) << "the old program's socket is open";
+  EXPECT_TRUE(later_calls.failures.empty());
+}
+
 // A host that closes the view's registered descriptor and reuses the
 // number: the view works on from its timer, reports no descriptor, and
 // neither replaces nor closes what is now the host's.
