@@ -1,9 +1,11 @@
 # Debian packages the build and the tests need, and a helper that installs
 # only the ones that are missing (sourced by the quick-start scripts).
+# dpkg-dev and file: cpack's Debian package works out its dependencies with
+# them.
 BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config nlohmann-json3-dev
-  libwebkit2gtk-4.1-dev libgtk-3-dev libx11-dev)
-TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-dev chromium python3-mido
-  xvfb xauth xdotool libgtk2.0-dev)
+  libwebkit2gtk-4.1-dev libgtk-3-dev libx11-dev dpkg-dev file)
+TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-dev clang-format chromium
+  python3-mido xvfb xauth xdotool libgtk2.0-dev)
 
 need_packages() {
   local missing=()

@@ -7,31 +7,27 @@ source tools/packages.sh
 
 need_packages "${BUILD_PACKAGES[@]}"
 
-cmake --preset release -DZUMBAK_TESTS=OFF -DZUMBAK_BENCH=OFF
+cmake --preset release -DZUMBAK_TESTS=OFF -DZUMBAK_BENCH=OFF -DZUMBAK_WERROR=OFF
 cmake --build --preset release
 
-install_dir() { mkdir -p "$1" && rm -rf "$1/$(basename "$2")" && cp -r "$2" "$1/"; }
-# The CLAP finds its panel program beside itself; hosts scan only *.clap.
-if [ -e build/release/Zumbak.clap ]; then
-  install_dir "$HOME/.clap" build/release/Zumbak.clap
-  install_dir "$HOME/.clap" build/release/zumbak-panel
-  echo "Installed $HOME/.clap/Zumbak.clap and its panel program $HOME/.clap/zumbak-panel"
+# The per-user install of the same install rules as the system's
+# (cmake/Install.cmake): the CLAP and its panel program in ~/.clap (hosts
+# scan only *.clap), the VST3 bundle in ~/.vst3, and the factory presets as
+# VST3 preset files where VST3 hosts look: ~/.vst3/presets/<vendor>/<name>/.
+presets="$HOME/.vst3/presets/Zumbak/Zumbak"
+if ! mkdir -p "$presets" 2>/dev/null || [ ! -w "$presets" ]; then
+  echo "Cannot write the VST3 presets to $presets: the folder cannot be made or written" >&2
+  exit 1
 fi
-if [ -e build/release/Zumbak.vst3 ]; then
-  install_dir "$HOME/.vst3" build/release/Zumbak.vst3
-  echo "Installed $HOME/.vst3/Zumbak.vst3"
-fi
-# The factory presets as VST3 preset files, where VST3 hosts look for a
-# plug-in's presets: ~/.vst3/presets/<vendor>/<plug-in name>/.
-if [ -d build/release/vst3-presets ]; then
-  presets="$HOME/.vst3/presets/Zumbak/Zumbak"
-  if ! mkdir -p "$presets" 2>/dev/null || [ ! -w "$presets" ]; then
-    echo "Cannot write the VST3 presets to $presets: the folder cannot be made or written" >&2
-    exit 1
-  fi
-  cp build/release/vst3-presets/*.vstpreset "$presets/"
-  echo "Installed $(ls build/release/vst3-presets/*.vstpreset | wc -l) VST3 presets in $presets"
-fi
+# What an earlier install left goes first: a bundle or an extensions folder
+# whole, so that none of its files outlives it, and each binary so that the
+# new one is a new file, never written over one a running host has mapped.
+rm -rf "$HOME/.clap/Zumbak.clap" "$HOME/.clap/zumbak-panel" "$HOME/.clap/zumbak-panel-extensions" \
+  "$HOME/.vst3/Zumbak.vst3"
+cmake --install build/release --component user --prefix "$HOME" >/dev/null
+echo "Installed $HOME/.clap/Zumbak.clap and its panel program $HOME/.clap/zumbak-panel"
+echo "Installed $HOME/.vst3/Zumbak.vst3"
+echo "Installed $(ls build/release/vst3-presets/*.vstpreset | wc -l) VST3 presets in $presets"
 if [ -x build/release/zumbak-render ]; then
   build/release/zumbak-render --bars 4 zumbak-demo.wav
   echo "Rendered the demo pattern to zumbak-demo.wav"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the tests need, builds and runs every test: the C++ suite in
-# Release, the voice and core tests again with the portable kernels (the
+# Installs what the tests need, checks the layout of the C and C++ sources,
+# builds and runs every test: the C++ suite in Release, the voice and core tests again with the portable kernels (the
 # paths of a CPU without AVX2), the host-facing tests again under
 # AddressSanitizer, the fuzzers for a bounded time, and the web panel's
 # browser tests.
@@ -12,11 +12,15 @@ need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 need_node
 jobs=$(nproc)
 
+echo "== Source layout"
+bash tools/check-format.sh
+
 # Each stage configures its own options explicitly, whatever an earlier
 # configure (such as the quick start's, with tests off) left in the cache,
-# and a test stage that finds no tests fails.
+# and a test stage that finds no tests fails. Warnings are errors here.
 echo "== Release build and tests"
-cmake --preset release -DZUMBAK_TESTS=ON -DZUMBAK_BENCH=ON -DZUMBAK_PORTABLE_KERNELS=OFF
+cmake --preset release -DZUMBAK_TESTS=ON -DZUMBAK_BENCH=ON -DZUMBAK_PORTABLE_KERNELS=OFF \
+  -DZUMBAK_WERROR=ON
 cmake --build --preset release -j "$jobs"
 ctest --preset release -j "$jobs" --no-tests=error
 
@@ -26,12 +30,12 @@ for area in voices lib; do
 done
 
 echo "== AddressSanitizer build and tests"
-cmake --preset asan -DZUMBAK_TESTS=ON -DZUMBAK_PORTABLE_KERNELS=OFF
+cmake --preset asan -DZUMBAK_TESTS=ON -DZUMBAK_PORTABLE_KERNELS=OFF -DZUMBAK_WERROR=ON
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs" -L asan --no-tests=error
 
 echo "== Fuzzers"
-cmake --preset fuzz
+cmake --preset fuzz -DZUMBAK_WERROR=ON
 cmake --build --preset fuzz -j "$jobs"
 for fuzzer in build/fuzz/tests/fuzz/fuzz_*; do
   [ -x "$fuzzer" ] || continue

@@ -16,6 +16,13 @@ extern const clap::PluginAudioPortsConfig kClapAudioPortsConfig;
 extern const clap::PluginNotePorts kClapNotePorts;
 extern const clap::PluginParams kClapParams;
 extern const clap::PluginPresetLoad kClapPresetLoad;
+
+// A factory preset loaded as the preset-load extension loads it (the state
+// restored, the host told that the values and the project changed, its
+// preset-load extension told of the preset), for the panel's selector.
+struct FactoryPreset;
+class ClapInstance;
+bool load_factory_preset_for_host(ClapInstance& instance, const FactoryPreset& preset);
 extern const clap::PluginState kClapState;
 
 // The extension table for an id, or null.

@@ -35,6 +35,13 @@ void HostAccess::query_extensions() {
 
   gui_ = static_cast<const clap::HostGui*>(extension(clap::kExtGui));
   if (gui_ != nullptr && gui_->request_resize == nullptr) gui_ = nullptr;
+
+  state_ = static_cast<const clap::HostState*>(extension(clap::kExtState));
+  if (state_ != nullptr && state_->mark_dirty == nullptr) state_ = nullptr;
+}
+
+void HostAccess::mark_dirty() const {
+  if (state_ != nullptr && on_main_thread()) state_->mark_dirty(host_);
 }
 
 bool HostAccess::on_main_thread() const {

@@ -23,8 +23,8 @@
 #include <memory>
 
 #include "clap/abi/plugin.h"
-#include "clap/editor/editor_attachment.h"
-#include "clap/editor/gesture_outbox.h"
+#include "clap/editor_attachment.h"
+#include "clap/gesture_outbox.h"
 #include "clap/host_access.h"
 #include "lib/plugin/engine_lifecycle.h"
 #include "lib/plugin/plugin.h"

@@ -1,5 +1,6 @@
-// Preset load: a factory preset by the location and key its provider gave,
-// loaded on the main thread exactly as a state restore loads its document.
+// Preset load: a factory preset by the location and key its provider gave
+// (or chosen in the panel), loaded on the main thread exactly as a state
+// restore loads its document.
 // The host's own preset-load extension, when it has one, hears the outcome;
 // an unknown location or key changes nothing.
 
@@ -11,8 +12,8 @@
 #include "clap/extensions.h"
 #include "clap/instance.h"
 #include "clap/preset_discovery.h"
-#include "lib/state/state_document.h"
 #include "presets/factory_presets.h"
+#include "presets/preset_state.h"
 
 namespace zumbak {
 
@@ -39,6 +40,21 @@ bool fail(const ClapInstance& s, uint32_t kind, const char* location, const char
   return false;
 }
 
+// After a preset's state was applied: what a state load does, and the host
+// told.
+void loaded(ClapInstance& s, uint32_t kind, const char* location, const char* key) {
+  s.state_loaded();
+  // The values changed without the host setting them: it reads them again.
+  if (const clap::HostParams* params = s.host().params()) {
+    if (params->rescan != nullptr) params->rescan(s.host().host(), clap::kParamRescanValues);
+  }
+  // The pattern changed too, which no parameter shows: the project needs saving.
+  s.host().mark_dirty();
+  const clap::HostPresetLoad* host = host_preset_load(s);
+  if (host != nullptr && host->loaded != nullptr)
+    host->loaded(s.host().host(), kind, location, key);
+}
+
 bool load(ClapInstance* s, uint32_t kind, const char* location, const char* key) {
   if (!is_factory_preset_location(kind, location)) {
     return fail(*s, kind, location, key, "Zumbak has no presets at this location");
@@ -48,17 +64,10 @@ bool load(ClapInstance* s, uint32_t kind, const char* location, const char* key)
     return fail(*s, kind, location, key,
                 "Zumbak has no factory preset '" + std::string(key != nullptr ? key : "") + "'");
   }
-  if (!load_state(s->params(), preset->document)) {
+  if (!load_factory_preset(s->params(), *preset)) {
     return fail(*s, kind, location, key, "the preset's document does not read");
   }
-  s->state_loaded();
-  // The values changed without the host setting them: it reads them again.
-  if (const clap::HostParams* params = s->host().params()) {
-    if (params->rescan != nullptr) params->rescan(s->host().host(), clap::kParamRescanValues);
-  }
-  const clap::HostPresetLoad* host = host_preset_load(*s);
-  if (host != nullptr && host->loaded != nullptr)
-    host->loaded(s->host().host(), kind, location, key);
+  loaded(*s, kind, location, key);
   return true;
 }
 
@@ -77,5 +86,13 @@ bool from_location(const clap::Plugin* plugin, uint32_t kind, const char* locati
 }  // namespace
 
 const clap::PluginPresetLoad kClapPresetLoad = {from_location};
+
+bool load_factory_preset_for_host(ClapInstance& instance, const FactoryPreset& preset) {
+  if (!load_factory_preset(instance.params(), preset)) return false;
+  // Where the preset-discovery provider declares it: the plug-in's own
+  // content, by its key. The key is a view into a text that ends in a zero.
+  loaded(instance, clap::kPresetLocationPlugin, nullptr, preset.key.data());
+  return true;
+}
 
 }  // namespace zumbak

@@ -1,13 +1,15 @@
 #pragma once
 // What the editor asks of the host, implemented once per plug-in format
-// (CLAP: gesture and value events plus the host's gui extension; VST3:
-// IComponentHandler and IPlugFrame). The panel's command handler is its only
-// caller, always on the host's main thread.
+// (CLAP: gesture and value events plus the host's gui and state extensions;
+// VST3: IComponentHandler, IComponentHandler2 and IPlugFrame). The panel's command handler is its
+// only caller, always on the host's main thread.
 
 #include <cstddef>
 #include <cstdint>
 
 namespace zumbak {
+
+struct FactoryPreset;
 
 class EditorContext {
  public:
@@ -23,6 +25,16 @@ class EditorContext {
   // Asks the host to give the editor window this size in logical points;
   // true when the host accepted it.
   virtual bool request_resize(uint32_t width, uint32_t height) = 0;
+
+  // The saved state changed outside the host parameters (a pattern step, the
+  // editor width, a preset): the host should count the project as changed
+  // and ask to save it. Where the host offers no way to hear it, nothing.
+  virtual void mark_dirty() = 0;
+
+  // Loads a factory preset exactly as the format's own preset or state load
+  // does (the engine restarts on it at the next block), then tells the host
+  // that every value and the project changed. False when it did not load.
+  virtual bool load_preset(const FactoryPreset& preset) = 0;
 };
 
 }  // namespace zumbak

@@ -83,4 +83,34 @@ inline uint32_t editor_width_fitting(uint32_t width, uint32_t height, double sca
                                                     kMinEditorWidth, kMaxEditorWidth));
 }
 
+// Size negotiation, the same in every format: the editor width a host's
+// proposed size in pixels asks for, given the editor's width now in points.
+// The proposed width, rounded to whole points (nearest, so growing and
+// shrinking meet the same sizes), held within the widths the editor takes.
+// A proposal that keeps the current width but not its height (a drag of the
+// bottom edge) asks by its height instead: the width of that height, in
+// whole points, nearest the current one. The answer's own size in pixels,
+// proposed again at a scale of 1 or more, gives the same answer whatever
+// the current width.
+inline uint32_t negotiated_editor_width(uint32_t width, uint32_t height, uint32_t current,
+                                        double scale) {
+  const auto held = [](uint64_t w) {
+    return static_cast<uint32_t>(std::clamp<uint64_t>(w, kMinEditorWidth, kMaxEditorWidth));
+  };
+  const uint32_t now = held(current);
+  const uint32_t by_width = held(whole_length(width / scale));
+  if (by_width != now) return by_width;
+  // The widths whose height, floor(w * 9 / 16), is h: ceil(16h / 9) up to
+  // ceil(16(h + 1) / 9) - 1, never empty.
+  const uint64_t h = whole_length(height / scale);
+  const uint64_t lowest = (16 * h + 8) / 9;
+  const uint64_t highest = (16 * (h + 1) + 8) / 9 - 1;
+  return held(std::clamp<uint64_t>(now, lowest, highest));
+}
+
+// The size in pixels a host should give the editor for its proposal.
+inline ViewBounds negotiated_size(uint32_t width, uint32_t height, uint32_t current, double scale) {
+  return to_pixels(editor_bounds(negotiated_editor_width(width, height, current, scale)), scale);
+}
+
 }  // namespace zumbak

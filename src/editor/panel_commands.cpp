@@ -8,6 +8,7 @@
 
 #include "editor/command_numbers.h"
 #include "editor/editor_size.h"
+#include "presets/factory_presets.h"
 
 namespace zumbak {
 namespace {
@@ -69,6 +70,8 @@ void PanelMessageHandler::operator()(std::string_view text) {
     if (tokens[2] && tokens[3]) step(first, *tokens[2], *tokens[3]);
   } else if (word == "size") {
     size(first);
+  } else if (word == "preset") {
+    preset(first);
   }
 }
 
@@ -82,6 +85,7 @@ void PanelMessageHandler::step(std::string_view pattern_text, std::string_view r
   const uint32_t s = truncate_to<uint32_t>(*step);
   if (*pattern > 1 || r >= PatternMemory::kRows || s > 15) return;
   params_->pattern().toggle(static_cast<unsigned>(*pattern), static_cast<unsigned>(r), s);
+  context_->mark_dirty();
 }
 
 void PanelMessageHandler::size(std::string_view width_text) {
@@ -99,7 +103,16 @@ void PanelMessageHandler::size(std::string_view width_text) {
     editor_width.store(old_width, std::memory_order_relaxed);
     return;
   }
+  // The width is saved with the project; the host hears of a change only.
+  if (width != old_width) context_->mark_dirty();
   if (slot && slot->view()) slot->view()->resize(bounds);
+}
+
+void PanelMessageHandler::preset(std::string_view index_text) {
+  const std::optional<uint64_t> index = read_whole(index_text);
+  const std::span<const FactoryPreset> presets = factory_presets();
+  if (!index || *index >= presets.size()) return;
+  context_->load_preset(presets[static_cast<std::size_t>(*index)]);
 }
 
 }  // namespace zumbak

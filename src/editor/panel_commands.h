@@ -12,13 +12,17 @@
 //   size <decimal>              editor width, clamped to 640..1920, then ask
 //                               the host to resize; a refusal restores the
 //                               old width
+//   preset <whole>              load the factory preset of that index (in
+//                               the order of the panel's /presets list)
 //
 // Tokens are separated by single spaces only (two spaces make an empty
 // token); tokens after those a command uses are ignored; index and width
 // numbers are truncated toward zero (see command_numbers.h). Every message
 // that does not fit is ignored without a trace: no change, no log line.
 // "set" of not-a-number is ignored too. Nothing is answered; the panel sees
-// every effect in its next state poll.
+// every effect in its next state poll. A flipped step and an accepted new
+// width change the saved state behind the host's back, so each is followed
+// by the context's `mark_dirty`; parameter values reach the host as edits.
 //
 // Threads: the host's main thread, one message at a time, in posting order.
 // Steps flip with one atomic exclusive-or on the row's mask, so the audio
@@ -57,6 +61,7 @@ class PanelMessageHandler {
   const std::size_t* find(std::string_view id) const;
   void step(std::string_view pattern, std::string_view row, std::string_view step);
   void size(std::string_view width);
+  void preset(std::string_view index);
 };
 
 }  // namespace zumbak

@@ -8,6 +8,7 @@
 #include "editor/editor_size.h"
 #include "editor/panel_commands.h"
 #include "editor/panel_requests.h"
+#include "editor/state_publisher.h"
 
 namespace zumbak {
 
@@ -67,6 +68,12 @@ EditorHandle PanelEditor::open_editor(ParentWindow parent, std::shared_ptr<Edito
         PanelMessageHandler(params_, build_parameter_id_map(), std::move(context), slot);
     // A view that stops working later says so once, in the same words.
     settings.failure_handler = [&log](std::string_view reason) { log_embed_failure(log, reason); };
+    settings.state_update =
+        [params = params_, step = playing_step_,
+         publisher = std::make_shared<StatePublisher>()]() -> std::optional<PublishedState> {
+      if (!publisher->update(*params, *step)) return std::nullopt;
+      return PublishedState{publisher->document(), publisher->change()};
+    };
     settings.start_address = kPanelStartAddress;
     settings.bounds = editor_size();
     settings.instance = params_;

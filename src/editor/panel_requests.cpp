@@ -10,6 +10,7 @@ namespace zumbak {
 namespace {
 
 constexpr std::string_view kStatePath = "/state";
+constexpr std::string_view kPresetsPath = "/presets";
 
 struct StoredFile {
   std::string_view path;
@@ -33,6 +34,7 @@ SchemeResponse PanelRequestHandler::operator()(std::string_view path) const {
   if (path == kStatePath) {
     return {"application/json", panel_state_document(*params_, *playing_step_)};
   }
+  if (path == kPresetsPath) return {"application/json", panel_preset_list()};
   for (const StoredFile& file : kAssets) {
     if (path == file.path) return {file.content_type, std::string(*file.bytes)};
   }

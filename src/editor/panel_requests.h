@@ -1,13 +1,15 @@
 #pragma once
 // The request handler of the private "zumbak" scheme: the panel's three
-// files, byte for byte as stored, and the live state document. Every request
-// is answered with status 200 and one Content-Type; nothing is read from
-// disk. Only the path counts (compared byte for byte, no decoding); a query
-// or fragment still on it is ignored, and every path that is not one of the
-// three fixed ones, "/" and "" included, gets the HTML document.
+// files, byte for byte as stored, the live state document ("/state") and the
+// factory presets' names ("/presets"). Every request is answered with status
+// 200 and one Content-Type; nothing is read from disk. Only the path counts
+// (compared byte for byte, no decoding); a query or fragment still on it is
+// ignored, and every path that is not one of the fixed ones, "/" and ""
+// included, gets the HTML document.
 //
-// Threads: called on the host's main thread by the web view; it only loads
-// atomics that the audio thread and the host write.
+// Threads: called on the host's main thread by the web view; it loads
+// atomics that the audio thread and the host write, and the loaded preset's
+// name, which only the main thread writes.
 
 #include <atomic>
 #include <cstdint>

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -34,6 +35,13 @@ struct ViewBounds {
   uint32_t height = 0;
 };
 
+// A state document and its change number (see StatePublisher); the text
+// is valid until the next call that made it.
+struct PublishedState {
+  std::string_view document;
+  uint64_t change;
+};
+
 // Status 200 with exactly one "Content-Type" header.
 struct SchemeResponse {
   std::string_view content_type;  // a constant text
@@ -50,6 +58,11 @@ struct WebViewSettings {
   // working (its process ended, it stopped answering), with the reason.
   // The view then stays empty until it is released.
   std::function<void(std::string_view reason)> failure_handler;
+  // Called from inside `pump` by a view that hands the page its state
+  // itself, without a request per poll: the state document when it changed
+  // since the last call (always at the first), else null. The scheme's
+  // state document stays for pages that cannot take it that way.
+  std::function<std::optional<PublishedState>()> state_update;
   std::string start_address;
   ViewBounds bounds;  // logical points
   // What the view shows the state of (the plug-in instance): a platform

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "lib/params/parameter_values.h"
-#include "vst3/editor/editor_view.h"
+#include "vst3/editor_view.h"
 #include "vst3/text16.h"
 #include "vst3/vst3_plugin.h"
 

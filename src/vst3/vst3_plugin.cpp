@@ -55,7 +55,10 @@ void silence_outputs(const ProcessData& data) {
 
 }  // namespace
 
-Vst3Plugin::Vst3Plugin() : params_(core_.params()), engine_(core_), gestures_(params_) {}
+Vst3Plugin::Vst3Plugin()
+    : params_(core_.params()),
+      engine_(core_),
+      gestures_(params_, [this] { engine_.state_loaded(); }) {}
 
 Vst3Plugin::~Vst3Plugin() = default;
 

@@ -43,9 +43,9 @@ TEST(ClapConcurrency, MainThreadWorkWhileTheAudioThreadProcesses) {
   const std::vector<unsigned char> busy = plugin.save();
   ASSERT_TRUE(plugin.activate(48000.0));
 
-  clap::ParamInfo master{};
-  ASSERT_TRUE(plugin.params().get_info(plugin.plugin(), 27, &master));
-  ASSERT_EQ(std::string(master.name), "MASTER volume");
+  const std::optional<clap::ParamInfo> found = plugin.param_info("master");
+  ASSERT_TRUE(found);
+  const clap::ParamInfo master = *found;
 
   std::atomic<bool> started{false};
   std::atomic<bool> gave_up{false};

@@ -17,8 +17,10 @@
 #include <utility>
 
 #include "clap/abi/ext/timer_support.h"
+#include "editor/editor_size.h"
 #include "scripted_plugin.h"
 #include "support/clap/memory_streams.h"
+#include "support/size_negotiation_cases.h"
 #include "support/stderr_capture.h"
 
 namespace zumbak::testing {
@@ -88,44 +90,49 @@ TEST_F(ClapGui, HoldsATimerFromCreateToDestroyAndOnlyOneEditor) {
   EXPECT_EQ(host.timers_registered, 2);
 }
 
-TEST_F(ClapGui, AdjustsSizesTo16By9Within640To1920PointsAtTheHostsScale) {
-  ASSERT_TRUE(gui->create(p(), clap::kWindowApiX11, false));
-  struct Case {
-    double scale;
-    uint32_t width, height, adjusted_width, adjusted_height;
+// Each proposal through adjust_size, again through adjust_size (nothing
+// more to adjust), then through set_size, which takes it as adjust_size
+// said: get_size answers the adjusted size, the view fills the window given.
+TEST_F(ClapGui, NegotiatesSizesAsAdjustSizeSaysAndSetSizeThenTakes) {
+  ASSERT_TRUE(open());
+  const auto with_width = [&](uint32_t width) {
+    return plugin.load(framed(R"({"version":"0.1.0","params":{},"fields":{"editor-width":")" +
+                              std::to_string(width) + R"("}})"));
   };
-  const Case cases[] = {
-      {1, 960, 540, 960, 540},
-      {1, 1000, 1000, 1000, 562},
-      {1, 1280, 540, 961, 540},
-      {1, 2000, 2000, 1920, 1080},
-      {1, 100, 100, 640, 360},
-      {1, 0, 0, 640, 360},
-      {1, UINT32_MAX, UINT32_MAX, 1920, 1080},
-      {2, 1920, 1080, 1920, 1080},
-      {2, 4000, 4000, 3840, 2160},  // 1920 points
-      {2, 100, 100, 1280, 720},     // 640 points
-      {2, 2000, 1000, 1780, 1000},  // 890 x 500 points
-      {2, 1921, 5000, 1920, 1080},
-      {1.5, 1440, 810, 1440, 810},
-      {1.5, 1000, 1000, 999, 561},    // 666 x 374 points: 999 x 561 pixels
-      {1.25, 1001, 1001, 1001, 563},  // 801 x 450 points
-      {0.5, 641, 641, 641, 361},      // 1282 x 721 points
-      {0.5, 100, 100, 320, 180},
-  };
-  for (const Case& c : cases) {
+  for (const SizeNegotiationCase& c : kSizeNegotiationCases) {
+    const std::string what = std::to_string(c.width) + " x " + std::to_string(c.height) + " at " +
+                             std::to_string(c.scale);
     ASSERT_TRUE(gui->set_scale(p(), c.scale));
+    ASSERT_TRUE(with_width(c.current));
     uint32_t width = c.width;
     uint32_t height = c.height;
     ASSERT_TRUE(gui->adjust_size(p(), &width, &height));
-    EXPECT_EQ(Size(width, height), Size(c.adjusted_width, c.adjusted_height))
-        << c.width << " x " << c.height << " at " << c.scale;
-    // An adjusted size needs no more adjusting.
+    EXPECT_EQ(Size(width, height), Size(c.adjusted_width, c.adjusted_height)) << what;
     uint32_t again_width = width;
     uint32_t again_height = height;
     gui->adjust_size(p(), &again_width, &again_height);
-    EXPECT_EQ(Size(again_width, again_height), Size(width, height)) << c.scale;
+    EXPECT_EQ(Size(again_width, again_height), Size(width, height)) << what;
+
+    ASSERT_TRUE(gui->set_size(p(), c.width, c.height));
+    EXPECT_EQ(size(), Size(c.adjusted_width, c.adjusted_height)) << what;
+    ASSERT_TRUE(with_width(c.current));
+    ASSERT_TRUE(gui->set_size(p(), width, height));
+    EXPECT_EQ(size(), Size(c.adjusted_width, c.adjusted_height)) << what;
+    ASSERT_FALSE(views->resizes.empty());
+    const ViewBounds filled = to_points({width, height}, c.scale);
+    EXPECT_EQ(Size(views->resizes.back().width, views->resizes.back().height),
+              Size(filled.width, filled.height))
+        << what;
   }
+}
+
+// A window of another shape: the view fills it (the page fits the panel
+// inside it), and the editor keeps the width negotiated.
+TEST_F(ClapGui, AWindowOfAnotherShapeIsFilledByTheView) {
+  ASSERT_TRUE(open());
+  ASSERT_TRUE(gui->set_size(p(), 1200, 500));
+  EXPECT_EQ(Size(views->resizes.back().width, views->resizes.back().height), Size(1200, 500));
+  EXPECT_EQ(size(), Size(1200, 675));
 }
 
 TEST_F(ClapGui, ASizeTheHostSetsBecomesTheEditorWidthKeptWithTheProject) {

@@ -131,10 +131,9 @@ TEST_F(ClapLifecycle, CallsOnTheWrongThreadAreRefused) {
 
 TEST_F(ClapLifecycle, FlushAppliesOnTheThreadThatFitsTheState) {
   ASSERT_TRUE(plugin.init());
-  clap::ParamInfo info{};
-  host.role = ThreadRole::Main;
-  ASSERT_TRUE(plugin.params().get_info(p(), 27, &info));  // master
-  ASSERT_EQ(std::string(info.name), "MASTER volume");
+  const std::optional<clap::ParamInfo> master = plugin.param_info("master");
+  ASSERT_TRUE(master);
+  const clap::ParamInfo info = *master;
 
   const auto flush = [&](ThreadRole role, double value) {
     EventList events;

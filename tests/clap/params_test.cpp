@@ -1,9 +1,10 @@
-// The 32 parameters through the params extension: ids, names, ranges,
+// Every parameter through the params extension: ids, names, ranges,
 // defaults, flags, values and texts both ways, and automation by flush.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
@@ -97,9 +98,11 @@ class ClapParams : public ::testing::Test {
 };
 
 TEST_F(ClapParams, InfoOfAllParametersInTableOrder) {
-  ASSERT_EQ(params().count(p()), 32u);
+  // The list below is the one hosts see, row by row, written out on purpose.
+  const auto count = static_cast<uint32_t>(std::size(kExpected));
+  ASSERT_EQ(params().count(p()), count);
   std::set<clap::Id> ids;
-  for (uint32_t i = 0; i < 32; ++i) {
+  for (uint32_t i = 0; i < count; ++i) {
     const ExpectedParam& e = kExpected[i];
     SCOPED_TRACE(e.id);
     clap::ParamInfo info{};
@@ -115,9 +118,9 @@ TEST_F(ClapParams, InfoOfAllParametersInTableOrder) {
     EXPECT_EQ(info.flags, flags);
     ids.insert(info.id);
   }
-  EXPECT_EQ(ids.size(), 32u);
+  EXPECT_EQ(ids.size(), count);
   clap::ParamInfo info{};
-  EXPECT_FALSE(params().get_info(p(), 32, &info));
+  EXPECT_FALSE(params().get_info(p(), count, &info));
 }
 
 TEST_F(ClapParams, FreshValuesAreTheDefaults) {

@@ -40,6 +40,14 @@ class ClapPresetLoad : public ::testing::Test {
   const clap::PluginPresetLoad* ext = nullptr;
 };
 
+// The state the preset's document restores, with the name of the preset
+// loaded in its own field.
+std::string with_preset_name(const FactoryPreset& preset) {
+  std::string doc(preset.document);
+  doc.insert(doc.size() - 2, R"(,"preset":")" + std::string(preset.name) + '"');
+  return doc;
+}
+
 TEST_F(ClapPresetLoad, BothIdsNameTheSameExtension) {
   EXPECT_EQ(plugin.extension(clap::kExtPresetLoadDraft), ext);
 }
@@ -50,7 +58,8 @@ TEST_F(ClapPresetLoad, EachPresetByKeyIsTheStateItsDocumentRestores) {
     const std::string key(preset.key);
     ASSERT_TRUE(restored.load(framed(std::string(preset.document))));
     ASSERT_TRUE(load(clap::kPresetLocationPlugin, nullptr, key.c_str())) << key;
-    EXPECT_EQ(plugin.save(), restored.save()) << key;
+    EXPECT_EQ(restored.save(), framed(std::string(preset.document))) << key;
+    EXPECT_EQ(plugin.save(), framed(with_preset_name(preset))) << key;
     ASSERT_FALSE(host.presets_loaded.empty());
     EXPECT_EQ(host.presets_loaded.back().kind, clap::kPresetLocationPlugin);
     EXPECT_EQ(host.presets_loaded.back().location, "(null)");
@@ -61,7 +70,7 @@ TEST_F(ClapPresetLoad, EachPresetByKeyIsTheStateItsDocumentRestores) {
   // The same presets through the module's own file, the other declared location.
   const FactoryPreset& last = factory_presets().back();
   ASSERT_TRUE(load(clap::kPresetLocationFile, module_path.c_str(), std::string(last.key).c_str()));
-  EXPECT_EQ(plugin.save(), framed(std::string(last.document)));
+  EXPECT_EQ(plugin.save(), framed(with_preset_name(last)));
   EXPECT_EQ(host.presets_loaded.back().location, module_path);
 }
 
@@ -112,6 +121,29 @@ TEST_F(ClapPresetLoad, UnknownKeysAndLocationsFailAndChangeNothing) {
   host.role = ThreadRole::Audio;
   EXPECT_FALSE(ext->from_location(plugin.plugin(), clap::kPresetLocationPlugin, nullptr, "init"));
   EXPECT_EQ(plugin.save(), before);
+}
+
+// A host with the params extension, asked for before init.
+class ClapPresetLoadWithParams : public ClapPresetLoad {
+ protected:
+  void SetUp() override {
+    host.offer_params = true;
+    ClapPresetLoad::SetUp();
+  }
+};
+
+TEST_F(ClapPresetLoadWithParams, ALoadMakesTheHostReadTheValuesAgainAndMarksTheProjectChanged) {
+  ASSERT_TRUE(load(clap::kPresetLocationPlugin, nullptr, "warehouse-floor"));
+  EXPECT_EQ(host.rescans, (std::vector<uint32_t>{clap::kParamRescanValues}));
+  EXPECT_EQ(host.dirty_marks, 1);
+  EXPECT_EQ(host.dirty_marks_off_main, 0);
+
+  // A load that fails changed nothing: the host is asked nothing.
+  EXPECT_FALSE(load(clap::kPresetLocationPlugin, nullptr, "no-such-preset"));
+  host.role = ThreadRole::Audio;
+  EXPECT_FALSE(ext->from_location(plugin.plugin(), clap::kPresetLocationPlugin, nullptr, "init"));
+  EXPECT_EQ(host.rescans.size(), 1u);
+  EXPECT_EQ(host.dirty_marks, 1);
 }
 
 TEST_F(ClapPresetLoad, AHostWithoutItsOwnExtensionStillLoads) {

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +37,8 @@ struct HostClock {
   int64_t beats = 0;    // fixed point, as the host sends it
   int64_t seconds = 0;  // fixed point
   std::optional<std::pair<int64_t, int64_t>> loop_beats;
+  bool loop_active = true;     // the host's loop flag, beside the loop fields
+  bool beats_timeline = true;  // false: the host gives seconds only
 };
 
 struct Note {
@@ -127,14 +132,15 @@ std::vector<Block> scenario(double rate) {
 clap::EventTransport clap_transport(const HostClock& c) {
   clap::EventTransport t{};
   t.header = event_header(clap::kEventTransport, sizeof t, 0);
-  t.flags = clap::kTransportHasTempo | clap::kTransportHasBeatsTimeline |
-            clap::kTransportHasSecondsTimeline | clap::kTransportHasTimeSignature;
+  t.flags = clap::kTransportHasTempo | clap::kTransportHasSecondsTimeline |
+            clap::kTransportHasTimeSignature;
+  if (c.beats_timeline) t.flags |= clap::kTransportHasBeatsTimeline;
   if (c.playing) t.flags |= clap::kTransportIsPlaying;
   t.song_pos_beats = c.beats;
   t.song_pos_seconds = c.seconds;
   t.tempo = c.tempo;
   if (c.loop_beats) {
-    t.flags |= clap::kTransportIsLoopActive;
+    if (c.loop_active) t.flags |= clap::kTransportIsLoopActive;
     t.loop_start_beats = c.loop_beats->first;
     t.loop_end_beats = c.loop_beats->second;
     const auto seconds = [&](int64_t fixed_beats) {
@@ -187,9 +193,9 @@ Transport core_transport(const std::optional<HostClock>& c) {
   if (!c) return t;
   t.playing = c->playing;
   t.tempo_bpm = c->tempo;
-  t.position_beats = static_cast<double>(c->beats) / kFixedOne;
+  if (c->beats_timeline) t.position_beats = static_cast<double>(c->beats) / kFixedOne;
   t.position_seconds = static_cast<double>(c->seconds) / kFixedOne;
-  if (c->loop_beats) {
+  if (c->loop_beats && c->loop_active) {
     t.loop_beats = BeatRange{static_cast<double>(c->loop_beats->first) / kFixedOne,
                              static_cast<double>(c->loop_beats->second) / kFixedOne};
   }
@@ -308,6 +314,41 @@ TEST_P(ClapProcess, ControlChangesAndOtherMidiHaveNoEffect) {
   ASSERT_FALSE(plain.left.empty());
   EXPECT_EQ(noisy.left, plain.left);
   EXPECT_EQ(noisy.right, plain.right);
+}
+
+TEST(ClapTransport, LoopFieldsWithoutTheLoopFlagAreNoLoop) {
+  // The host plays on through beat 8 with loop fields of 4.5 to 8 filled in
+  // but its loop switched off: the sequencer must play on too, not jump
+  // back to step 18 at step 32.
+  for (const bool beats_timeline : {true, false}) {
+    SCOPED_TRACE(beats_timeline ? "beats and seconds" : "seconds only");
+    std::vector<Block> blocks;
+    double beats = 7.0;
+    const double tempo = 128.0;
+    for (int k = 0; k < 40; ++k) {
+      Block b;
+      b.frames = 1024;
+      HostClock c;
+      c.tempo = tempo;
+      c.beats = std::llround(beats * kFixedOne);
+      c.seconds = std::llround(beats * 60.0 / tempo * kFixedOne);
+      c.loop_beats = {std::llround(4.5 * kFixedOne), std::llround(8.0 * kFixedOne)};
+      c.loop_active = false;
+      c.beats_timeline = beats_timeline;
+      b.clock = c;
+      blocks.push_back(b);
+      beats += b.frames / kRate * tempo / 60.0;
+    }
+    ASSERT_GT(beats, 8.5);
+    const Render module = render_module(blocks, kRate, false);
+    const std::vector<float> played_on = render_core(blocks, kRate);
+    ASSERT_FALSE(played_on.empty());
+    EXPECT_TRUE(module.left == played_on);
+
+    // The same blocks with the loop on do sound otherwise.
+    for (Block& b : blocks) b.clock->loop_active = true;
+    EXPECT_FALSE(render_core(blocks, kRate) == played_on);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, ClapProcess,
@@ -430,6 +471,87 @@ TEST(ClapStateLoad, LoadIntoAnActivePluginRestartsTheEngineAtTheNextBlock) {
   core.process(channels, 2, 512, Transport{}, none);
   EXPECT_EQ(out.left, core_left);
   EXPECT_EQ(energy(out.left, 0, 512), 0.0);
+}
+
+// Qtractor's transport while it loops beats 0.25 .. 5.0 at 97 BPM, replayed
+// block by block as it came (tests/clap/fixtures): the host sets no loop
+// flag and jumps back between blocks. The closed hi-hat on step 3 (beat 0.5)
+// sounds once in every pass, at the sample its position puts it on.
+struct RecordedBlock {
+  uint32_t frames = 0;
+  uint32_t flags = 0;
+  double beats = 0.0;
+  double seconds = 0.0;
+  double tempo = 0.0;
+};
+
+std::vector<RecordedBlock> recorded_transport(const std::string& path) {
+  std::vector<RecordedBlock> blocks;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    RecordedBlock b;
+    if (std::sscanf(line.c_str(), "frames=%u flags=%x beats=%lf sec=%lf tempo=%lf", &b.frames,
+                    &b.flags, &b.beats, &b.seconds, &b.tempo) == 5) {
+      blocks.push_back(b);
+    }
+  }
+  return blocks;
+}
+
+TEST(ClapRecordedTransport, QtractorLoopPlaysTheFirstStepAfterTheLoopStartEveryPass) {
+  const std::vector<RecordedBlock> blocks =
+      recorded_transport(std::string(ZUMBAK_CLAP_FIXTURES) + "/qtractor-loop-transport.txt");
+  ASSERT_GT(blocks.size(), 300u);
+  const double rate = 48000.0;
+  ClapModule module;
+  FakeHost host;
+  HostedPlugin plugin(module, host);
+  ASSERT_TRUE(plugin.init());
+  // The closed hi-hat alone, on step 3.
+  ASSERT_TRUE(plugin.load(framed(R"({"params":{},"fields":{"pattern":)"
+                                 R"("[[0,0,0,0,0,0,0,0,0,0,0,4],[0,0,0,0,0,0,0,0,0,0,0,0]]"}})")));
+  ASSERT_TRUE(plugin.activate(rate) && plugin.start_processing());
+
+  std::vector<float> out_left;
+  std::vector<std::size_t> expected;  // where beat 0.5 falls in the replay
+  int passes = 0;
+  for (std::size_t k = 0; k < blocks.size(); ++k) {
+    const RecordedBlock& b = blocks[k];
+    clap::EventTransport t{};
+    t.header = event_header(clap::kEventTransport, sizeof t, 0);
+    t.flags = b.flags;
+    t.song_pos_beats = std::llround(b.beats * kFixedOne);
+    t.song_pos_seconds = std::llround(b.seconds * kFixedOne);
+    t.tempo = b.tempo;
+    t.tsig_num = 4;
+    t.tsig_denom = 4;
+    if (k == 0 || b.beats < blocks[k - 1].beats) ++passes;
+    const double end = b.beats + b.frames * b.tempo / (60.0 * rate);
+    if (b.beats <= 0.5 && end > 0.5) {
+      expected.push_back(out_left.size() +
+                         static_cast<std::size_t>((0.5 - b.beats) * 60.0 * rate / b.tempo));
+    }
+    StereoBlock out(b.frames);
+    ASSERT_EQ(plugin.process(out, EventList(), &t), clap::kProcessContinue);
+    out_left.insert(out_left.end(), out.left.begin(), out.left.end());
+  }
+  ASSERT_EQ(passes, 3);
+  ASSERT_EQ(expected.size(), 3u);
+
+  const auto peak = [&](std::size_t from, std::size_t to) {
+    float p = 0.0f;
+    for (std::size_t i = from; i < to && i < out_left.size(); ++i) {
+      p = std::max(p, std::fabs(out_left[i]));
+    }
+    return p;
+  };
+  for (std::size_t pass = 0; pass < expected.size(); ++pass) {
+    const std::size_t at = expected[pass];
+    EXPECT_GT(peak(at, at + 480), 0.05f) << "pass " << pass + 1 << " at sample " << at;
+    EXPECT_EQ(peak(at - 4800, at - 2), 0.0f) << "pass " << pass + 1;
+  }
 }
 
 }  // namespace

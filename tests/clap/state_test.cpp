@@ -9,6 +9,7 @@
 #include "support/clap/hosted_plugin.h"
 #include "support/clap/memory_streams.h"
 #include "support/fresh_state_document.h"
+#include "support/stereo_block.h"
 
 namespace zumbak::testing {
 namespace {
@@ -53,6 +54,17 @@ TEST_F(ClapState, SaveLoadSaveGivesTheSameBytes) {
   for (uint32_t i = 0; i < 32; ++i) {
     EXPECT_EQ(second.value(id_of(second, i)), first.value(id_of(first, i))) << i;
   }
+}
+
+TEST_F(ClapState, WhatTheHostSetsItselfNeverMarksTheProjectChanged) {
+  ASSERT_TRUE(first.load(framed(kEditedDocument)));
+  ASSERT_TRUE(first.activate(48000.0) && first.start_processing());
+  EventList events;
+  events.param_value(0, id_of(first, 0), 0.5);
+  StereoBlock out(64);
+  first.process(out, events);
+  first.save();
+  EXPECT_EQ(host.dirty_marks, 0);
 }
 
 TEST_F(ClapState, LoadSetsWhatTheDocumentNamesAndKeepsTheRest) {

@@ -36,24 +36,20 @@ TEST_F(PanelCommands, EveryParameterIsKnownByItsIdentifier) {
 }
 
 TEST_F(PanelCommands, GesturesReachTheEditorContext) {
-  const std::size_t bd = param_index("bd_level");  // 1
-  const std::size_t tempo = param_index("tempo");  // 28
-  ASSERT_EQ(bd, 1u);
-  ASSERT_EQ(tempo, 28u);
   const struct {
     const char* message;
     Calls calls;
   } cases[] = {
-      {"begin bd_level", {"begin 1"}},
-      {"end bd_level", {"end 1"}},
-      {"begin tempo extra tokens", {"begin 28"}},
-      {"set bd_level 0.5", {"set 1 0.500000"}},
-      {"set bd_level 1.7", {"set 1 1.000000"}},
-      {"set bd_level -3", {"set 1 0.000000"}},
-      {"set bd_level inf", {"set 1 1.000000"}},
-      {"set bd_level -INF", {"set 1 0.000000"}},
-      {"set bd_level 0.25 more", {"set 1 0.250000"}},
-      {"set tempo 1e-7", {"set 28 0.000000"}},  // read with its exponent; see below
+      {"begin bd_level", {"begin bd_level"}},
+      {"end bd_level", {"end bd_level"}},
+      {"begin tempo extra tokens", {"begin tempo"}},
+      {"set bd_level 0.5", {"set bd_level 0.500000"}},
+      {"set bd_level 1.7", {"set bd_level 1.000000"}},
+      {"set bd_level -3", {"set bd_level 0.000000"}},
+      {"set bd_level inf", {"set bd_level 1.000000"}},
+      {"set bd_level -INF", {"set bd_level 0.000000"}},
+      {"set bd_level 0.25 more", {"set bd_level 0.250000"}},
+      {"set tempo 1e-7", {"set tempo 0.000000"}},  // read with its exponent; see below
       // Ignored: each one changes nothing and asks nothing of the host.
       {"", {}},
       {" begin bd_level", {}},
@@ -92,10 +88,10 @@ TEST_F(PanelCommands, SetPassesTheValueReadAsAFloatAndNeverOpensAGesture) {
   ASSERT_EQ(context->values.size(), 2u);
   EXPECT_EQ(context->values[0], static_cast<double>(1e-7f));
   EXPECT_EQ(context->values[1], static_cast<double>(0.1f));
-  EXPECT_EQ(context->calls, (Calls{"set 1 0.000000", "set 1 0.100000"}));
+  EXPECT_EQ(context->calls, (Calls{"set bd_level 0.000000", "set bd_level 0.100000"}));
 
   handler("begin sd_tone");  // left open: the handler never closes it
-  EXPECT_EQ(context->calls.back(), "begin 5");
+  EXPECT_EQ(context->calls.back(), "begin sd_tone");
   EXPECT_EQ(context->calls.size(), 3u);
 }
 
@@ -192,6 +188,65 @@ TEST_F(PanelCommands, ASizeWithoutAViewChangesOnlyTheWidth) {
   EXPECT_EQ(width(), 1000u);
   EXPECT_EQ(context->calls, Calls{"resize 1000x562"});
   EXPECT_TRUE(events->resizes.empty());
+}
+
+TEST_F(PanelCommands, AFlippedStepOrANewWidthTellsTheHostThatTheProjectChanged) {
+  const struct {
+    const char* message;
+    bool accept_resize;
+    int marks;  // mark_dirty calls the message makes
+  } cases[] = {
+      {"step 0 1 4", true, 1},   {"step 0 1 4", true, 1},  // each flip, also back
+      {"step 2 0 0", true, 0},   {"step 0 1", true, 0},    // ignored steps change nothing
+      {"size 800", true, 1},     {"size 800", true, 0},    // the same width again
+      {"size 1000", false, 0},                             // refused: the width is restored
+      {"size 5000", true, 1},    {"size wide", true, 0},
+      {"begin master", true, 0}, {"set master 0.5", true, 0},  // values reach the host as edits
+      {"end master", true, 0},
+  };
+  for (const auto& c : cases) {
+    context->accept_resize = c.accept_resize;
+    const int before = context->dirty_marks;
+    handler(c.message);
+    EXPECT_EQ(context->dirty_marks - before, c.marks) << c.message;
+    if (c.marks > 0) {
+      // Told after the change, so that a host saving at once saves it.
+      EXPECT_EQ(context->dirty_seen.back().pattern, masks()) << c.message;
+      EXPECT_EQ(context->dirty_seen.back().width, width()) << c.message;
+    }
+  }
+  EXPECT_EQ(width(), 1920u);
+
+  slot.reset();  // an accepted width without a view is still a change
+  handler("size 700");
+  EXPECT_EQ(context->dirty_marks, 5);
+}
+
+TEST_F(PanelCommands, PresetLoadsTheFactoryPresetOfThatIndex) {
+  const auto presets = factory_presets();
+  const struct {
+    const char* message;
+    int index;  // the preset it loads, -1 for none
+  } cases[] = {
+      {"preset 3", 3},   {"preset 0", 0},   {"preset 25", 25}, {"preset 26", -1},
+      {"preset -1", -1}, {"preset x", -1},  {"preset", -1},    {"preset  3", -1},
+      {"preset 3 9", 3}, {"presets 3", -1}, {"PRESET 3", -1},
+  };
+  ASSERT_EQ(presets.size(), 26u);
+  for (const auto& c : cases) {
+    params->set_loaded_preset("before");
+    context->calls.clear();
+    handler(c.message);
+    if (c.index < 0) {
+      EXPECT_TRUE(context->calls.empty()) << c.message;
+      EXPECT_EQ(params->loaded_preset(), "before") << c.message;
+      continue;
+    }
+    const FactoryPreset& preset = presets[static_cast<std::size_t>(c.index)];
+    EXPECT_EQ(context->calls, std::vector<std::string>{"preset " + std::string(preset.key)})
+        << c.message;
+    EXPECT_EQ(params->loaded_preset(), preset.name) << c.message;
+  }
 }
 
 }  // namespace

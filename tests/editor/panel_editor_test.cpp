@@ -103,7 +103,7 @@ TEST_F(PanelEditorTest, OpeningBuildsAViewOfThePanelInTheHostsWindow) {
   EXPECT_NE(state.body.find(R"("step":3,)"), std::string::npos);
   settings.message_handler("begin master");
   settings.message_handler("size 1280");
-  EXPECT_EQ(context->calls, (std::vector<std::string>{"begin 27", "resize 1280x720"}));
+  EXPECT_EQ(context->calls, (std::vector<std::string>{"begin master", "resize 1280x720"}));
   ASSERT_EQ(events->resizes.size(), 1u);
   EXPECT_EQ(events->resizes[0].height, 720u);
 
@@ -223,6 +223,8 @@ TEST_F(PanelEditorTest, AHostThatClosesTheEditorWhileAskedToResizeDoesNotLoseThe
     void begin_gesture(std::size_t) override {}
     void set_normalised(std::size_t, double) override {}
     void end_gesture(std::size_t) override {}
+    void mark_dirty() override {}
+    bool load_preset(const FactoryPreset&) override { return false; }
     bool request_resize(uint32_t, uint32_t) override {
       handle->reset();
       return true;

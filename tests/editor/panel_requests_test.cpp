@@ -8,6 +8,8 @@
 
 #include "editor/panel_files.h"
 #include "lib/params/parameter_table.h"
+#include "lib/state/state_document.h"
+#include "presets/preset_state.h"
 
 namespace zumbak::testing {
 namespace {
@@ -20,7 +22,8 @@ constexpr std::string_view kFreshDocument =
     R"("rs_alt":0,"cp_level":0.8,"cp_alt":0,"cb_level":0.8,"cy_level":0.8,"cy_tone":0.5,)"
     R"("cy_decay":0.5,"oh_level":0.8,"oh_decay":0.5,"ch_level":0.8,"master":0.8,)"
     R"("tempo":0.60206,"variation":0,"run":0,"select":0.09090909},"step":-1,)"
-    R"("bits":[[0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0], [0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0]]})";
+    R"("bits":[[0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0], [0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0]],)"
+    R"("preset":null})";
 
 class PanelRequests : public ::testing::Test {
  protected:
@@ -95,13 +98,48 @@ TEST_F(PanelRequests, TheStateDocumentShowsTheLiveValues) {
             R"("cy_level":0.8,"cy_tone":0.5,"cy_decay":0.3,"oh_level":0.8,"oh_decay":0.5,)"
             R"("ch_level":0.8,"master":0,"tempo":0.60206,"variation":0.5,"run":0,"select":1},)"
             R"("step":7,"bits":[[0, 4369, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0], )"
-            R"([32768, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 65535]]})");
+            R"([32768, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 65535]],"preset":null})");
 
   // Nothing is cached: the next request sees the next values.
   step->store(-1);
   p.pattern().toggle(0, 1, 0);
   const std::string again = handler("/state").body;
   EXPECT_NE(again.find(R"("step":-1,"bits":[[0, 4368, )"), std::string::npos) << again;
+}
+
+TEST_F(PanelRequests, ThePresetListAndThePresetLastLoadedAreShown) {
+  std::string list = "[";
+  for (const FactoryPreset& preset : factory_presets()) {
+    list += (list.size() > 1 ? ",\"" : "\"") + std::string(preset.name) + '"';
+  }
+  list += ']';
+  const SchemeResponse names = handler("/presets");
+  EXPECT_EQ(names.content_type, "application/json");
+  EXPECT_EQ(names.body, list);
+  EXPECT_TRUE(names.body.starts_with(R"(["Init",)")) << names.body;
+
+  const FactoryPreset& preset = factory_presets()[3];
+  const std::string shown = R"(,"preset":{"index":3,"name":")" + std::string(preset.name) + '"';
+  ASSERT_TRUE(load_factory_preset(*params, preset));
+  EXPECT_TRUE(handler("/state").body.ends_with(shown + R"(,"edited":false}})"));
+  params->pattern().toggle(0, 4, 2);
+  EXPECT_TRUE(handler("/state").body.ends_with(shown + R"(,"edited":true}})"));
+  params->pattern().toggle(0, 4, 2);
+  EXPECT_TRUE(handler("/state").body.ends_with(shown + R"(,"edited":false}})"));
+  const std::size_t master = *params->find_id("master");
+  const double was = params->normalised(master);
+  params->set_normalised(master, was > 0.5 ? 0.1 : 0.9);
+  EXPECT_TRUE(handler("/state").body.ends_with(shown + R"(,"edited":true}})"));
+  params->set_normalised(master, was);  // a host setting it back
+  EXPECT_TRUE(handler("/state").body.ends_with(shown + R"(,"edited":false}})"));
+  // Neither the window's size nor the playing step is part of a preset.
+  params->editor_width().store(1500);
+  step->store(5);
+  EXPECT_TRUE(handler("/state").body.ends_with(shown + R"(,"edited":false}})"));
+
+  // A project's state without the field: no preset.
+  ASSERT_TRUE(load_state(*params, preset.document));
+  EXPECT_TRUE(handler("/state").body.ends_with(R"(,"preset":null})"));
 }
 
 }  // namespace

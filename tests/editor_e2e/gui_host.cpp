@@ -17,7 +17,7 @@ GuiHost::GuiHost(const ClapModule& module, GuiHostOptions options) : plugin_(mod
   host_.offer_params = options.offer_params;
   host_.accept_resize = options.accept_resize;
   host_.offer_thread_check = false;
-  host_.offer_posix_fd_support = false;
+  host_.offer_posix_fd_support = options.offer_posix_fd_support;
   host_.offer_preset_load = false;
   host_.on_resize = [this](uint32_t width, uint32_t height) {
     if (parent_) parent_->resize(width, height);
@@ -39,6 +39,15 @@ GuiHost::GuiHost(const ClapModule& module, GuiHostOptions options) : plugin_(mod
   running_ = true;
   gui_ = static_cast<const clap::PluginGui*>(plugin_.extension(clap::kExtGui));
   timer_ = static_cast<const clap::PluginTimerSupport*>(plugin_.extension(clap::kExtTimerSupport));
+  fd_support_ =
+      static_cast<const clap::PluginPosixFdSupport*>(plugin_.extension(clap::kExtPosixFdSupport));
+}
+
+void GuiHost::on_fd(int fd) {
+  const auto watched = host_.watched_fds.find(fd);
+  if (fd_support_ != nullptr && watched != host_.watched_fds.end()) {
+    fd_support_->on_fd(plugin(), fd, watched->second);
+  }
 }
 
 bool GuiHost::open_editor() {

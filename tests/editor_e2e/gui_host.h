@@ -16,6 +16,7 @@
 
 #include "clap/abi/events.h"
 #include "clap/abi/ext/gui.h"
+#include "clap/abi/ext/posix_fd_support.h"
 #include "clap/abi/ext/timer_support.h"
 #include "editor_e2e/x_parent.h"
 #include "support/clap/clap_module.h"
@@ -35,6 +36,9 @@ struct GuiHostOptions {
   bool offer_log = false;
   bool offer_params = false;
   bool accept_resize = true;
+  // As Carla does: the host then watches the descriptors the plug-in
+  // registers (see fake_host() and on_fd()).
+  bool offer_posix_fd_support = false;
 };
 
 class GuiHost {
@@ -78,6 +82,10 @@ class GuiHost {
     return host_.resize_requests;
   }
   int timers_registered() const { return host_.timers_registered; }
+  // What the plug-in registered with the host (timer periods, descriptors).
+  const FakeHost& fake_host() const { return host_; }
+  // A watched descriptor is ready: the plug-in's posix-fd callback.
+  void on_fd(int fd);
   int timers_unregistered() const { return host_.timers_unregistered; }
 
  private:
@@ -91,6 +99,7 @@ class GuiHost {
   bool running_ = false;
   const clap::PluginGui* gui_ = nullptr;
   const clap::PluginTimerSupport* timer_ = nullptr;
+  const clap::PluginPosixFdSupport* fd_support_ = nullptr;
   clap::OutputEvents out_{};
 };
 

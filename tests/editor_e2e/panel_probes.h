@@ -16,8 +16,8 @@ struct Point {
   int x;
   int y;
 };
-inline constexpr Point kStep1Button{390, 485};
-inline constexpr Point kStep1Lamp{390, 459};
+inline constexpr Point kStep1Button{342, 485};
+inline constexpr Point kStep1Lamp{342, 460};
 inline constexpr Point kStep16Lamp{925, 459};
 inline constexpr Point kBassDrumLevel{117, 73};
 inline constexpr Point kResizeGrip{955, 535};

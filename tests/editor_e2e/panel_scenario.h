@@ -9,6 +9,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "editor_e2e/panel_probes.h"
 #include "editor_e2e/processes.h"
@@ -16,6 +17,20 @@
 #include "editor_e2e/x_parent.h"
 
 namespace zumbak::testing {
+
+// The page's web process loaded the page extension and mapped the plug-in's
+// state block, read-only, so the panel's state below comes through it.
+template <typename Tick>
+void page_reads_the_shared_state(const Tick& tick) {
+  const std::vector<ProcessInfo> web = named(descendants(), "WebKitWebProces");
+  ASSERT_EQ(web.size(), 1u) << names(descendants());
+  const std::string extension = mappings_of(web[0].pid, "zumbak-page-extension.so");
+  EXPECT_NE(extension.find("r-xp "), std::string::npos) << extension;
+  const std::string block = "r--s /memfd:zumbak-panel-state (deleted)\n";
+  EXPECT_TRUE(pump_until(tick, [&] {
+    return mappings_of(web[0].pid, "zumbak-panel-state") == block;
+  })) << mappings_of(web[0].pid, "zumbak-panel-state");
+}
 
 // Opens the editor at its default size, waits for the page (which maps
 // nothing of GTK or WebKit into the host), then shows that the panel follows a loaded project and
@@ -34,6 +49,7 @@ void opens_shows_the_state_and_flips_a_step(Host& host) {
   ASSERT_TRUE(pump_until(tick, [&] { return lamp(kStep16Lamp) == Lamp::Dark; }));
   // The panel runs in its own process: the host loaded nothing of it.
   EXPECT_EQ(mapped_toolkit_libraries(), "");
+  page_reads_the_shared_state(tick);
   ASSERT_TRUE(host.load_state(with_bd_row(host.saved_state(), "32768")));
   ASSERT_TRUE(pump_until(tick, [&] { return lamp(kStep16Lamp) == Lamp::Lit; }));
 

@@ -90,6 +90,21 @@ inline std::string names(const std::vector<ProcessInfo>& list) {
   return all;
 }
 
+// The mappings of `pid` whose path holds `needle`, as "<permissions> <path>",
+// one a line, each once.
+inline std::string mappings_of(pid_t pid, const std::string& needle) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::string found;
+  std::string line;
+  while (std::getline(maps, line)) {
+    const std::size_t path_at = line.find('/');
+    if (path_at == std::string::npos || line.find(needle, path_at) == std::string::npos) continue;
+    const std::string mapping = line.substr(line.find(' ') + 1, 4) + " " + line.substr(path_at);
+    if (found.find(mapping + "\n") == std::string::npos) found += mapping + "\n";
+  }
+  return found;
+}
+
 // The libraries of GTK 3, GDK 3 and WebKit that a process maps, one path a
 // line; empty when it maps none.
 inline std::string mapped_toolkit_libraries(pid_t pid = getpid()) {

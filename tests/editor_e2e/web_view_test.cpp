@@ -366,7 +366,11 @@ TEST_F(LinuxWebView, SaysWhenTheProgramIsMissingOrBroken) {
   XParent parent(480, 270);
   Page page;
   ProgramSwap swap;
-  const std::string missing = "the panel program is missing (looked for " + swap.path() + ")";
+  // Beside this test, then where an installed prefix keeps it.
+  const std::filesystem::path prefix =
+      std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path();
+  const std::string missing = "the panel program is missing (looked for " + swap.path() + ", " +
+                              (prefix / "libexec/zumbak/zumbak-panel").string() + ")";
   EXPECT_EQ(child_view_obstacle(ParentWindow::Kind::X11), missing);
   WebViewResult result =
       create_child_view({ParentWindow::Kind::X11, parent.window()}, page.settings({480, 270}));

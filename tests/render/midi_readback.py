@@ -2,7 +2,9 @@
 mido, a reader that shares nothing with the writer, and checks them against
 the pattern worked out here from each preset's data file: format 0, 96 ticks
 per quarter note, the preset's tempo, and per sixteenth-note step the note of
-each sound that plays, accented steps at velocity 127 and the others at 96.
+each sound that plays, accented steps at velocity 127 and the others at 96,
+each sounding for one step on a receiver that takes the events in the file's
+order and honours note-offs.
 
 usage: midi_readback.py ZUMBAK_RENDER PRESETS_FOLDER"""
 
@@ -52,24 +54,37 @@ def check(render, path, folder):
     if midi.type != 0 or len(midi.tracks) != 1 or midi.ticks_per_beat != 96:
         problems.append(f"type {midi.type}, {len(midi.tracks)} tracks, {midi.ticks_per_beat} ticks")
     want, bpm = expected_notes(preset["state"])
-    tick, ons, offs, tempos = 0, [], [], []
+    # The receiver: a note-off ends the note it finds sounding; a note-on of
+    # a note still sounding ends the old one first; a note-off that finds
+    # none is passed over.
+    tick, ons, lengths, sounding, tempos = 0, [], [], {}, []
+
+    def stop(note):
+        if note in sounding:
+            k = sounding.pop(note)
+            lengths[k] = tick - ons[k][0]
+
     for message in midi.tracks[0]:
         tick += message.time
         if message.type == "set_tempo":
             tempos.append(message.tempo)
         elif message.type == "note_on" and message.velocity > 0:
+            stop(message.note)
+            sounding[message.note] = len(ons)
             ons.append((tick, message.note, message.velocity))
+            lengths.append(None)
             if message.channel != 9:
                 problems.append(f"note on channel {message.channel + 1}")
         elif message.type in ("note_off", "note_on"):
-            offs.append((tick, message.note))
+            stop(message.note)
     if len(tempos) != 1 or abs(tempos[0] - 60e6 / bpm) > 1:
         problems.append(f"tempo {tempos}, wanted {60e6 / bpm:.1f} us per quarter note")
     if ons != want:
         problems.append(f"{len(ons)} notes, wanted {len(want)}; first difference "
                         f"{next((a, b) for a, b in zip(ons + [None] * len(want), want + [None] * len(ons)) if a != b)}")
-    if sorted(offs) != sorted((t + 24, n) for t, n, _ in want):
-        problems.append("note-offs do not end each note a step later")
+    cut = sum(1 for length in lengths if length != 24)
+    if cut:
+        problems.append(f"{cut} of {len(ons)} notes do not sound for one step")
     if not math.isclose(midi.length, BARS * 4 * 60 / bpm, rel_tol=1e-5):
         problems.append(f"{midi.length} s long, wanted {BARS * 4 * 60 / bpm}")
     print(f"{key}: {len(ons)} notes, " + ("; ".join(problems) if problems else "as the pattern plays"))

@@ -90,7 +90,11 @@ TEST(PatternHits, NotesFollowTheVariationTheAlternatesTheAccentAndTheLevels) {
   }
 }
 
-// What a MIDI file holds for playback: its tempo and its note-ons in order.
+// What a MIDI file holds for playback: its tempo, its note-ons in order,
+// and how long each note sounds on a receiver that takes the events in the
+// file's order and honours note-offs: a note-off ends the note it finds
+// sounding, a note-on of a note still sounding ends the old one and starts
+// anew, and a note-off that finds none is passed over.
 struct MidiNotes {
   uint32_t division = 0;
   uint32_t tempo_us = 0;
@@ -99,6 +103,7 @@ struct MidiNotes {
     uint8_t note, velocity;
   };
   std::vector<On> ons;
+  std::vector<std::optional<uint64_t>> lengths;  // per note-on; none: never ended
 };
 
 // A reader of format 0 files as far as these files go: meta events, note
@@ -118,6 +123,13 @@ std::optional<MidiNotes> read_midi(const std::vector<std::uint8_t>& b) {
   const std::size_t end = at + be(18, 4);
   if (end > b.size()) return std::nullopt;
   uint64_t tick = 0;
+  std::array<std::optional<std::size_t>, 128> sounding{};  // the note-on sounding, per note
+  const auto stop = [&](uint8_t note) {
+    if (const std::optional<std::size_t> k = sounding[note & 0x7f]) {
+      m.lengths[*k] = tick - m.ons[*k].tick;
+      sounding[note & 0x7f].reset();
+    }
+  };
   while (at < end) {
     uint32_t delta = 0;
     do delta = (delta << 7) | (b[at] & 0x7f);
@@ -130,9 +142,13 @@ std::optional<MidiNotes> read_midi(const std::vector<std::uint8_t>& b) {
       if (type == 0x51) m.tempo_us = be(at, 3);
       at += length;
     } else if ((status & 0xf0) == 0x90 && b[at + 1] > 0) {
+      stop(b[at]);
+      sounding[b[at] & 0x7f] = m.ons.size();
       m.ons.push_back({tick, b[at], b[at + 1]});
+      m.lengths.emplace_back();
       at += 2;
     } else if ((status & 0xf0) == 0x80 || (status & 0xf0) == 0x90) {
+      stop(b[at]);
       at += 2;
     } else {
       return std::nullopt;
@@ -237,6 +253,42 @@ TEST(PatternMidi, EachPresetsFilePlayedIntoTheNotesSoundsLikeTheSequencer) {
     EXPECT_EQ(further, 0) << preset.key;
     std::printf("%-20s %3zu notes, %d of them a sample away from the sequencer's step\n",
                 std::string(preset.key).c_str(), midi->ons.size(), off_by_one);
+  }
+}
+
+TEST(PatternMidi, ThePatternsFileMadeAsItGoesIsTheFileOfItsHits) {
+  for (const FactoryPreset& preset : factory_presets()) {
+    ParameterSet params;
+    ASSERT_TRUE(load_state(params, preset.document));
+    const ParamSnapshot snapshot = take_param_snapshot(params);
+    for (const uint32_t bars : {1u, 2u, 3u, 8u}) {
+      const auto hits = pattern_hits(snapshot, params.pattern().snapshot(), bars);
+      EXPECT_EQ(pattern_midi(params, bars, preset.name),
+                midi_file(hits, bars * 16 * kTicksPerStep, snapshot.tempo_bpm, preset.name))
+          << preset.key << ", " << bars << " bars";
+    }
+  }
+}
+
+TEST(PatternMidi, EveryNoteOfEachPresetSoundsForOneStep) {
+  // A note on two steps in a row ends and starts at one tick: the note-off
+  // must come first, or a receiver that honours it ends the new note at once.
+  const uint32_t bars = 4;
+  for (const FactoryPreset& preset : factory_presets()) {
+    ParameterSet params;
+    ASSERT_TRUE(load_state(params, preset.document));
+    const ParamSnapshot snapshot = take_param_snapshot(params);
+    const auto hits = pattern_hits(snapshot, params.pattern().snapshot(), bars);
+    const std::optional<MidiNotes> midi =
+        read_midi(midi_file(hits, bars * 16 * kTicksPerStep, snapshot.tempo_bpm, preset.name));
+    ASSERT_TRUE(midi) << preset.key;
+    ASSERT_EQ(midi->ons.size(), hits.size()) << preset.key;
+    int cut = 0;
+    for (std::size_t k = 0; k < midi->ons.size(); ++k) {
+      cut += midi->lengths[k] != std::optional<uint64_t>(kTicksPerStep);
+    }
+    EXPECT_EQ(cut, 0) << preset.key << ": of " << midi->ons.size()
+                      << " notes, these do not sound for one step";
   }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "voices/families/drum_voice.h"
+#include "voices/families/families.h"
 
 namespace zumbak::testing {
 

@@ -52,5 +52,23 @@ TEST(Vst3Gestures, GoThroughTheComponentHandlerAndChangeTheParameterSet) {
   EXPECT_EQ(handler.refs, 1u);  // given back with the gestures
 }
 
+TEST(Vst3Gestures, MarkDirtyAsksTheHandlersSecondInterfaceWhereItHasOne) {
+  auto params = std::make_shared<ParameterSet>();
+  RecordingComponentHandler handler;
+  {
+    EditorGestures gestures(params);
+    gestures.mark_dirty();  // no handler yet: nothing to tell
+    gestures.set_handler(&handler);
+    gestures.mark_dirty();
+    EXPECT_EQ(handler.dirty_calls, std::vector<bool>{true});
+    EXPECT_EQ(handler.refs, 2u);  // the interface asked for is given back at once
+    handler.offer_handler2 = false;
+    gestures.mark_dirty();
+    EXPECT_EQ(handler.dirty_calls.size(), 1u);
+    EXPECT_TRUE(handler.calls.empty());  // no edit was reported
+  }
+  EXPECT_EQ(handler.refs, 1u);
+}
+
 }  // namespace
 }  // namespace zumbak::testing

@@ -1,10 +1,11 @@
-// The 32 parameters as a VST3 host sees them through the controller: ids,
+// Every parameter as a VST3 host sees it through the controller: ids,
 // titles, step counts and defaults as one table, then texts both ways and
 // the conversions.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "support/host_number.h"
@@ -99,10 +100,12 @@ class Vst3Params : public ::testing::Test {
   HostedVst3 host{module};
 };
 
-TEST_F(Vst3Params, ListsTheThirtyTwoParametersInTableOrder) {
+TEST_F(Vst3Params, ListsEveryParameterInTableOrder) {
+  // The rows above are the list hosts see, written out on purpose.
   IEditController& c = *host.controller;
-  ASSERT_EQ(c.getParameterCount(), 32);
-  for (int32_t k = 0; k < 32; ++k) {
+  const auto count = static_cast<int32_t>(std::size(kRows));
+  ASSERT_EQ(c.getParameterCount(), count);
+  for (int32_t k = 0; k < count; ++k) {
     const Row& row = kRows[k];
     ParameterInfo info{};
     ASSERT_EQ(c.getParameterInfo(k, info), kResultOk) << k;
@@ -117,7 +120,7 @@ TEST_F(Vst3Params, ListsTheThirtyTwoParametersInTableOrder) {
     EXPECT_EQ(text(row.id, info.default_normalized_value), row.default_text);
   }
   ParameterInfo info{};
-  EXPECT_EQ(c.getParameterInfo(32, info), kInvalidArgument);
+  EXPECT_EQ(c.getParameterInfo(count, info), kInvalidArgument);
   EXPECT_EQ(c.getParameterInfo(-1, info), kInvalidArgument);
 }
 

@@ -33,6 +33,7 @@ struct HostClock {
   double beats = 0.0;
   int64_t samples = 0;
   std::optional<std::pair<double, double>> cycle;
+  bool cycle_active = true;  // the host's cycle switch, beside the valid bounds
 };
 
 struct Note {
@@ -122,7 +123,7 @@ ProcessContext vst3_context(const HostClock& c, double rate) {
   ctx.time_sig_numerator = 4;
   ctx.time_sig_denominator = 4;
   if (c.cycle) {
-    ctx.state |= ProcessContext::kCycleActive;
+    if (c.cycle_active) ctx.state |= ProcessContext::kCycleActive;
     ctx.cycle_start_music = c.cycle->first;
     ctx.cycle_end_music = c.cycle->second;
   }
@@ -135,7 +136,7 @@ Transport core_transport(const HostClock& c) {
   t.tempo_bpm = c.tempo;
   t.position_beats = c.beats;
   t.position_samples = c.samples;
-  if (c.cycle) t.loop_beats = BeatRange{c.cycle->first, c.cycle->second};
+  if (c.cycle && c.cycle_active) t.loop_beats = BeatRange{c.cycle->first, c.cycle->second};
   return t;
 }
 
@@ -218,6 +219,51 @@ TEST_P(Vst3Process, EqualsTheCoreDrivenDirectlySampleForSample) {
     at += b.frames;
   }
   EXPECT_GT(energy, 1.0);  // the scenario is heard, not compared in silence
+}
+
+TEST(Vst3Transport, AValidCycleThatIsSwitchedOffIsNoLoop) {
+  // The host plays on through beat 8 with valid cycle bounds of 4.5 to 8
+  // but its cycle switched off: the sequencer must play on too, not jump
+  // back to step 18 at step 32.
+  const double rate = 48000.0, tempo = 128.0;
+  std::vector<Block> blocks;
+  double beats = 7.0;
+  int64_t samples = 0;
+  for (int k = 0; k < 40; ++k) {
+    Block b;
+    b.frames = 1024;
+    b.clock = HostClock{true, tempo, beats, samples, {{4.5, 8.0}}, false};
+    blocks.push_back(b);
+    beats += b.frames / rate * tempo / 60.0;
+    samples += b.frames;
+  }
+  ASSERT_GT(beats, 8.5);
+
+  const auto render_core = [&](bool cycle_active) {
+    CoreRig rig(rate);
+    EXPECT_TRUE(load_state(rig.params(), kHostPatternDocument));
+    std::vector<float> mono;
+    for (Block b : blocks) {
+      b.clock->cycle_active = cycle_active;
+      StereoBlock out(static_cast<uint32_t>(b.frames));
+      rig.process(out, b);
+      mono.insert(mono.end(), out.left.begin(), out.left.end());
+    }
+    return mono;
+  };
+  Vst3Module module;
+  HostedVst3 host(module);
+  ASSERT_TRUE(host.bring_up(rate, 1024));
+  ASSERT_EQ(host.load(kHostPatternDocument), kResultOk);
+  std::vector<float> got;
+  for (const Block& b : blocks) {
+    StereoBlock out(static_cast<uint32_t>(b.frames));
+    ASSERT_EQ(process_vst3(host, out, b, rate), kResultOk);
+    got.insert(got.end(), out.left.begin(), out.left.end());
+  }
+  const std::vector<float> played_on = render_core(false);
+  EXPECT_EQ(first_difference(got, played_on), -1);
+  EXPECT_NE(first_difference(render_core(true), played_on), -1);  // a loop would be heard
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, Vst3Process, ::testing::Values(44100.0, 48000.0, 96000.0, 30011.0));

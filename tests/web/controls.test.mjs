@@ -251,6 +251,51 @@ describe('steps and lamps', () => {
     const colours = await page.$$eval('.step .led', (leds) => leds.slice(0, 2).map((led) => getComputedStyle(led).backgroundColor));
     assert.deepEqual(colours, ['rgb(255, 59, 36)', 'rgb(90, 20, 16)']);
   });
+
+  test('a lit lamp stands out on the red keys', async () => {
+    // Keys 1-4 lit (the accent row, empty in the demo), each lamp against its key.
+    await select().focus();
+    await page.keyboard.press('Home');
+    for (const n of [2, 3, 4]) await step(n).click();
+    const looks = await page.$$eval('.step', (keys) =>
+      keys.slice(0, 4).map((key) => {
+        const led = getComputedStyle(key.querySelector('.led'));
+        // A ring is the first shadow, when it is a solid spread (no blur): "rgb(...) 0px 0px 0px 2px".
+        const ring = /^(rgb\([^)]*\)) 0px 0px 0px [1-9]/.exec(led.boxShadow);
+        return { pressed: key.getAttribute('aria-pressed'), key: getComputedStyle(key).backgroundColor, led: led.backgroundColor, ring: ring?.[1] ?? led.backgroundColor };
+      }),
+    );
+    const luminance = (css) => {
+      const [r, g, b] = css.match(/\d+/g).slice(0, 3).map((v) => {
+        const c = Number(v) / 255;
+        return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+      });
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const contrast = (a, b) => {
+      const [x, y] = [luminance(a), luminance(b)].sort((p, q) => q - p);
+      return (x + 0.05) / (y + 0.05);
+    };
+    for (const [i, look] of looks.entries()) {
+      assert.equal(look.pressed, 'true', `step ${i + 1}`);
+      // The lamp itself, or the ring round it, is at least 3:1 against the key.
+      const best = Math.max(contrast(look.led, look.key), contrast(look.ring, look.key));
+      assert.ok(best >= 3, `step ${i + 1}: ${JSON.stringify(look)} ${best.toFixed(2)}`);
+    }
+  });
+
+  test('the step keys take the keyboard, as the knobs do', async () => {
+    await select().focus();
+    await page.keyboard.press('Home');
+    const tabIndices = await page.$$eval('.step', (keys) => keys.map((key) => key.getAttribute('tabindex')));
+    assert.deepEqual(tabIndices, new Array(16).fill('0'), 'each in the tab order of its own accord');
+    await step(3).focus();
+    await page.keyboard.press('Space');
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Step 4');
+    await page.keyboard.press('Enter');
+    assert.deepEqual(await litSteps(page), [1, 3, 4, 9]);
+  });
 });
 
 describe('the start button in browser mode', () => {

@@ -73,9 +73,11 @@ export async function startBrowser({ root } = {}) {
 /**
  * Opens the panel in a fresh page. Page errors are collected in `page.errors`; with `ipc` the
  * page gets a recorded native bridge whose posted texts `sentTexts(page)` returns; `init` is a
- * script (or a list of them) run in the page before the panel's own.
+ * script (or a list of them) run in the page before the panel's own; `presets` (a list of names)
+ * is what the plug-in's preset list answers (without it the stand-in server answers the HTML
+ * document there, as for any path it does not know).
  */
-export async function openPanel(env, { query = '', viewport = { width: 1280, height: 720 }, ipc = false, state = null, init = null } = {}) {
+export async function openPanel(env, { query = '', viewport = { width: 1280, height: 720 }, ipc = false, state = null, init = null, presets = null } = {}) {
   const page = await env.browser.newPage({ viewport });
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(error.message));
@@ -92,6 +94,9 @@ export async function openPanel(env, { query = '', viewport = { width: 1280, hei
     });
   }
   if (state) await state.attach(page);
+  if (presets) {
+    await page.route('**/presets', (route) => route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(presets) }));
+  }
   await page.goto(env.base + query);
   await page.waitForSelector('.step');
   return page;

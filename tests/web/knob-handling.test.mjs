@@ -62,7 +62,10 @@ for (const mode of ['browser', 'plug-in']) {
 
     test('the wheel turns one step per notch and never scrolls the page', async () => {
       const scrolled = () => page.evaluate(() => window.scrollY);
-      assert.ok(await page.evaluate(() => document.documentElement.scrollHeight > window.innerHeight), 'the page can scroll');
+      // Browser mode lays the panel out at the window's width, taller than this window; in plug-in
+      // mode the whole panel is scaled into it and nothing can scroll.
+      const canScroll = await page.evaluate(() => document.documentElement.scrollHeight > window.innerHeight);
+      assert.equal(canScroll, !plugin, plugin ? 'the panel fits the window' : 'the page can scroll');
 
       // [knob, identifier, keys first, wheel deltas [x, y] in pixels, aria-valuenow, values sent]
       const cases = [
@@ -96,6 +99,7 @@ for (const mode of ['browser', 'plug-in']) {
       assert.equal(await knob(page, 'INSTRUMENT SELECT').getAttribute('aria-valuetext'), 'LT');
 
       // The same wheel over the brand strip scrolls as usual.
+      if (plugin) return;
       await page.evaluate(() => window.scrollTo(0, 0));
       const { x, y } = await centreOf(page.locator('.brand .model'));
       await page.mouse.move(x, y);

@@ -1,6 +1,6 @@
 // Plug-in mode against a recorded native bridge and a routed state document: the command texts
 // and their order, polled state shown on the controls, the pending rule that keeps older answers
-// from undoing the user's edits, malformed answers, the zoom and the resize grip.
+// from undoing the user's edits, malformed answers, the panel's scale and the resize grip.
 
 import assert from 'node:assert/strict';
 import { after, afterEach, before, beforeEach, describe, test } from 'node:test';
@@ -283,15 +283,16 @@ describe('without the native bridge', () => {
   });
 });
 
-describe('zoom and the resize grip', () => {
-  test('the body zoom follows the window width', async () => {
+describe('the scale and the resize grip', () => {
+  test('the panel is scaled to the window', async () => {
     await openPlugin({ viewport: { width: 960, height: 540 } });
-    assert.equal(await page.evaluate(() => document.body.style.zoom), '0.75');
+    const transform = () => page.evaluate(() => document.getElementById('panel').style.transform);
+    assert.equal(await transform(), 'translate(0px, 0px) scale(0.75)');
     const fit = () => page.evaluate(() => [document.documentElement.scrollWidth, window.innerWidth]);
     const [scroll, inner] = await fit();
     assert.equal(scroll, inner, 'the panel fills the width without overflowing');
     await page.setViewportSize({ width: 1600, height: 900 });
-    await page.waitForFunction(() => document.body.style.zoom === '1.25');
+    await page.waitForFunction(() => document.getElementById('panel').style.transform === 'translate(0px, 0px) scale(1.25)');
   });
 
   test('the grip asks for window widths as it is dragged', async () => {
@@ -303,7 +304,7 @@ describe('zoom and the resize grip', () => {
       const outer = node.parentElement.getBoundingClientRect();
       return [box.width, box.height, box.right === outer.right, box.bottom === outer.bottom, getComputedStyle(node).cursor, panel.minHeight, panel.position];
     });
-    assert.deepEqual(look, [18, 18, true, true, 'nwse-resize', '720px', 'relative']);
+    assert.deepEqual(look, [18, 18, true, true, 'nwse-resize', '720px', 'absolute']);
 
     const { x, y } = await centreOf(grip);
     await page.mouse.move(x, y);
@@ -312,5 +313,133 @@ describe('zoom and the resize grip', () => {
     await page.mouse.up();
     await page.mouse.move(x + 40, y);
     assert.deepEqual(await sentTexts(page), ['size 1380', 'size 1430', 'size 1340', 'size 1280', 'size 980']);
+  });
+
+  test('the grip follows the pointer in the page\'s pixels at any zoom and host scale', async () => {
+    // A 640-point window: the panel is scaled to a half; the pointer's moves still count one for one.
+    await openPlugin({ viewport: { width: 640, height: 360 } });
+    const grip = page.locator('#panel > .grip');
+    const { x, y } = await centreOf(grip);
+    await page.mouse.move(x, y);
+    await page.mouse.down();
+    for (const dx of [100, -50]) await page.mouse.move(x + dx, y);
+    await page.mouse.up();
+    assert.deepEqual(await sentTexts(page), ['size 740', 'size 590']);
+
+    // A host scale of 2: the web view zooms the page, and its screen coordinates move twice as far
+    // as its own. The corner follows the pointer: the width grows by the page's pixels moved.
+    await grip.evaluate((node) => {
+      const at = (type, clientX) =>
+        node.dispatchEvent(new PointerEvent(type, { pointerId: 1, bubbles: true, clientX, screenX: 2 * clientX + 300, clientY: 300, screenY: 700 }));
+      node.setPointerCapture = () => {};
+      at('pointerdown', 630);
+      for (const clientX of [650, 700, 600]) at('pointermove', clientX);
+      at('pointerup', 600);
+    });
+    assert.deepEqual(await sentTexts(page), ['size 660', 'size 710', 'size 610']);
+  });
+
+  test('a window of any shape shows the whole panel, centred, with no scroll bar', async () => {
+    for (const [width, height] of [[1000, 562], [1260, 708], [640, 360], [700, 393], [1280, 500], [600, 900], [1920, 1080]]) {
+      await openPlugin({ viewport: { width, height } });
+      const seen = await page.evaluate(() => {
+        const box = document.getElementById('panel').getBoundingClientRect();
+        return {
+          left: box.left,
+          top: box.top,
+          right: box.right,
+          bottom: box.bottom,
+          scrollable: document.documentElement.scrollHeight > window.innerHeight || document.documentElement.scrollWidth > window.innerWidth,
+          overflow: getComputedStyle(document.documentElement).overflow,
+        };
+      });
+      const where = `${width}x${height}`;
+      assert.ok(seen.left >= -0.5 && seen.top >= -0.5, `${where}: ${JSON.stringify(seen)}`);
+      assert.ok(seen.right <= width + 0.5 && seen.bottom <= height + 0.5, `${where}: ${JSON.stringify(seen)}`);
+      // Letterboxed: the spare room is shared on both sides, and one side fills the window.
+      assert.ok(Math.abs(seen.left - (width - seen.right)) <= 1 && Math.abs(seen.top - (height - seen.bottom)) <= 1, `${where}: ${JSON.stringify(seen)}`);
+      assert.ok(seen.right - seen.left >= width - 1 || seen.bottom - seen.top >= height - 1, `${where}: ${JSON.stringify(seen)}`);
+      assert.equal(seen.scrollable, false, where);
+      await page.close();
+    }
+    page = await openPanel(env, {});
+  });
+});
+
+describe('the preset selector', () => {
+  const NAMES = Array.from({ length: 26 }, (_, i) => (i === 0 ? 'Init' : `Rhythm ${i}`));
+  const selector = () => page.locator('.brand .preset');
+  const shownName = () => page.locator('.preset-name').textContent();
+  const turn = (name) => page.getByRole('button', { name, exact: true }).click();
+  const withPreset = (preset) => ({ ...stateDoc(), preset });
+
+  test('it shows the preset the plug-in loaded, with a mark once it was edited', async () => {
+    await openPlugin({ presets: NAMES });
+    await selector().waitFor({ state: 'visible' });
+    await state.answer(withPreset(null));
+    assert.equal(await shownName(), 'No preset');
+    await state.answer(withPreset({ index: 3, name: 'Rhythm 3', edited: false }));
+    assert.equal(await shownName(), 'Rhythm 3');
+    await state.answer(withPreset({ index: 3, name: 'Rhythm 3', edited: true }));
+    assert.equal(await shownName(), 'Rhythm 3 *');
+    for (const malformed of [{ index: 26, name: 'x', edited: false }, { index: 1, name: 5, edited: false }, 'Init', {}]) {
+      await state.answer(withPreset(malformed));
+      assert.equal(await shownName(), 'No preset', JSON.stringify(malformed));
+    }
+    assert.deepEqual(await sentTexts(page), []);
+  });
+
+  test('previous, next and the list load presets by their index', async () => {
+    await openPlugin({ presets: NAMES });
+    await selector().waitFor({ state: 'visible' });
+    await state.answer(withPreset(null));
+    await turn('Next preset');
+    await turn('Previous preset');
+    assert.deepEqual(await sentTexts(page), ['preset 0', 'preset 25'], 'from no preset: the first and the last');
+
+    await state.answer(withPreset({ index: 25, name: 'Rhythm 25', edited: true }));
+    await turn('Next preset');
+    await turn('Previous preset');
+    assert.deepEqual(await sentTexts(page), ['preset 0', 'preset 24'], 'round the ends');
+
+    const list = page.getByRole('listbox', { name: 'Factory presets' });
+    assert.equal(await list.isVisible(), false);
+    await page.locator('.preset-name').click();
+    assert.equal(await list.isVisible(), true);
+    const options = list.getByRole('option');
+    assert.deepEqual(await options.allTextContents(), NAMES);
+    assert.equal(await options.nth(25).getAttribute('aria-selected'), 'true');
+    await options.nth(10).click();
+    assert.deepEqual(await sentTexts(page), ['preset 10']);
+    assert.equal(await list.isVisible(), false, 'a choice closes the list');
+
+    await page.locator('.preset-name').click();
+    await page.keyboard.press('Escape');
+    assert.equal(await list.isVisible(), false);
+    await page.locator('.preset-name').click();
+    await page.mouse.click(5, 5);
+    assert.equal(await list.isVisible(), false, 'a click elsewhere closes it');
+    assert.deepEqual(await sentTexts(page), []);
+  });
+
+  test('it leaves every other control where it was', async () => {
+    const rects = () =>
+      page.evaluate(() =>
+        [...document.querySelectorAll('#panel [role], #panel .knob, #panel .step, #panel .script, #panel .model, #panel .cc')]
+          .filter((node) => !node.closest('.preset'))
+          .map((node) => JSON.stringify(node.getBoundingClientRect())),
+      );
+    await openPlugin();
+    const without = await rects();
+    assert.equal(await selector().isVisible(), false, 'no list of names: hidden');
+    await page.close();
+    await openPlugin({ presets: NAMES });
+    await selector().waitFor({ state: 'visible' });
+    assert.deepEqual(await rects(), without);
+  });
+
+  test('browser mode has none', async () => {
+    page = await openPanel(env, {});
+    assert.equal(await page.locator('.brand .preset').count(), 0);
   });
 });

@@ -11,6 +11,7 @@ import { after, before, test } from 'node:test';
 import { openPanel, startBrowser } from './harness.mjs';
 
 const { tables: TABLES, hits: HITS } = JSON.parse(readFileSync(new URL('./fixtures/voice-constants.json', import.meta.url), 'utf8'));
+const KIT = JSON.parse(readFileSync(new URL('./fixtures/kit.json', import.meta.url), 'utf8'));
 
 // The C++ values are single precision; the preview's are doubles.
 const RELATIVE = 1e-5;
@@ -89,8 +90,11 @@ test("each entry of the panel's VOICE_CONSTANTS is the plug-in's, field by field
   assert.deepEqual(differences(panel, TABLES, 'VOICE_CONSTANTS'), []);
 });
 
-test('every sound of the plug-in has its constants listed', () => {
-  assert.deepEqual(Object.keys(HITS).sort(), ['BD', 'CB', 'CH', 'CL', 'CP', 'CY', 'HC', 'HT', 'LC', 'LT', 'MA', 'MC', 'MT', 'OH', 'RS', 'SD'].sort());
+test('every sound of the kit has its constants listed, and nothing else', () => {
+  // The kit's own fixture names the sounds, so a voice added to the kit without its constants
+  // (or constants left for a voice taken out) fails here.
+  const sounds = KIT.instruments.flatMap((row) => [row.code, ...(row.alternate ? [row.alternate.code] : [])]);
+  assert.deepEqual(Object.keys(HITS).sort(), sounds.sort());
 });
 
 test("each preview recipe uses the plug-in's constants", async () => {

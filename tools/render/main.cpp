@@ -1,7 +1,8 @@
 // zumbak-render: renders the drum machine into a stereo WAV file, a FIFO,
 // a character device or standard output, writes its pattern as a MIDI
 // file, or lists the factory presets. Any failure prints one line on
-// stderr, exits with status 2 and leaves no output file.
+// stderr, exits with status 2 and leaves no output file; an output that is
+// the state file or the other output is refused before anything is done.
 
 #include <cstdio>
 #include <exception>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "render/distinct_files.h"
 #include "render/midi_job.h"
 #include "render/options.h"
 #include "render/pending_file.h"
@@ -29,9 +31,13 @@ int main(int argc, char** argv) {
       list_presets(stdout);
       return 0;
     }
+    // Nothing is read or written before every file named is known apart.
+    refuse_shared_files(options);
+    auto plugin = std::make_unique<zumbak::Plugin>();
+    prepare_plugin(*plugin, options);  // reads the state file, once
     std::unique_ptr<Output> midi;
-    if (options.midi_path) midi = write_midi_job(options);
-    if (!options.output.empty()) render_to_file(options);
+    if (options.midi_path) midi = write_midi_job(options, *plugin);
+    if (!options.output.empty()) render_to_file(options, *plugin);
     if (midi) midi->commit();
     return 0;
   } catch (const UsageError& e) {

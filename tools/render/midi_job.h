@@ -1,9 +1,11 @@
 #pragma once
-// --midi: the pattern of the plug-in as the options set it up (a preset, a
-// state file or the demo), for --bars bars, written as a MIDI file.
+// --midi: the pattern of the plug-in as prepare_plugin set it up from the
+// options (a preset, a state file or the demo), for --bars bars, written as
+// a MIDI file as it is made.
 
 #include <memory>
 
+#include "lib/plugin/plugin.h"
 #include "render/options.h"
 #include "render/output.h"
 
@@ -13,6 +15,6 @@ namespace zumbak::render {
 // the WAV render, if any, has succeeded, so that a failure leaves neither
 // file (a stream, such as "-", has its bytes already). Throws InputError or
 // OutputError.
-std::unique_ptr<Output> write_midi_job(const Options& options);
+std::unique_ptr<Output> write_midi_job(const Options& options, const Plugin& prepared);
 
 }  // namespace zumbak::render

@@ -44,11 +44,13 @@ Options parse_options(std::span<const std::string_view> args) {
   Options options;
   bool seen_rate = false, seen_block = false, seen_format = false, only_files = false;
   std::optional<std::string> output;
+  std::optional<std::string_view> other;  // the first argument --list-presets cannot honour
 
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     const bool is_option = !only_files && arg.size() > 1 && arg[0] == '-';
     if (!is_option) {
+      if (!other) other = arg;
       if (output) throw UsageError("only one output file may be given, not also " + quoted(arg));
       output = std::string(arg);
       continue;
@@ -66,6 +68,7 @@ Options parse_options(std::span<const std::string_view> args) {
       continue;
     }
 
+    if (!other) other = arg;
     std::string_view name = arg;
     std::optional<std::string_view> inline_value;
     if (const auto eq = arg.find('='); eq != std::string_view::npos) {
@@ -127,7 +130,12 @@ Options parse_options(std::span<const std::string_view> args) {
     }
   }
 
-  if (options.help || options.list_presets) return options;
+  if (options.help) return options;
+  if (options.list_presets) {
+    // It lists and does nothing else: whatever else was asked for is refused.
+    if (other) throw UsageError("--list-presets takes no other arguments, not " + quoted(*other));
+    return options;
+  }
   if (options.bars && options.seconds)
     throw UsageError("give either --bars or --seconds, not both");
   if (options.state_path && options.preset)

@@ -23,21 +23,6 @@ constexpr int kMaxLinks = 40;
   throw OutputError("cannot write '" + name + "': " + why);
 }
 
-// Where a chain of symbolic links leads: the first path that is not a link,
-// which may not exist yet (a link to a new name). A relative link is read
-// from the folder that holds it.
-std::string follow_links(const std::string& name) {
-  fs::path path = name;
-  for (int hops = 0; hops < kMaxLinks; ++hops) {
-    std::error_code error;
-    if (!fs::is_symlink(fs::symlink_status(path, error))) return path.string();
-    const fs::path link = fs::read_symlink(path, error);
-    if (error) refuse(name, error.message());
-    path = link.is_absolute() ? link : path.parent_path() / link;
-  }
-  refuse(name, std::strerror(ELOOP));
-}
-
 // The regular file to replace for `name`, whose stat() is `file`: the name
 // itself, or where its links lead. A link that does not lead to that file by
 // a name (a /proc link to a deleted file) is refused rather than guessed at.
@@ -64,6 +49,18 @@ std::string refusal(mode_t mode) {
 }
 
 }  // namespace
+
+std::string follow_links(const std::string& name) {
+  fs::path path = name;
+  for (int hops = 0; hops < kMaxLinks; ++hops) {
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(path, error))) return path.string();
+    const fs::path link = fs::read_symlink(path, error);
+    if (error) refuse(name, error.message());
+    path = link.is_absolute() ? link : path.parent_path() / link;
+  }
+  refuse(name, std::strerror(ELOOP));
+}
 
 std::unique_ptr<Output> open_output(const std::string& name) {
   if (name == "-") return StreamOutput::standard_output();

@@ -34,6 +34,12 @@ class Output {
 // refused, before anything is written.
 std::unique_ptr<Output> open_output(const std::string& name);
 
+// Where a chain of symbolic links leads: the first path that is not a link,
+// which may not exist yet (a link to a new name). A relative link is read
+// from the folder that holds it. Throws OutputError for a link that does
+// not read or a chain longer than the system follows.
+std::string follow_links(const std::string& name);
+
 // Writes all of `bytes` to `fd`, again after an interrupted call. Returns 0,
 // or the error number of the write that failed.
 int write_all(int fd, std::span<const std::uint8_t> bytes);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -38,9 +39,13 @@ mode_t creation_mode() {
 constexpr std::size_t kNameMax = NAME_MAX;
 constexpr std::size_t kTemporaryExtra = 8;
 
-// The temporary file being written, for the signal handler.
-char g_signal_path[PATH_MAX];
-volatile std::sig_atomic_t g_signal_path_set = 0;
+// The temporary files being written, for the signal handler: a run has at
+// most two pending at once (the MIDI file waits while the WAV renders).
+// A slot's path is written before its flag is set, and its flag cleared
+// before the path is used again.
+constexpr int kSignalSlots = 4;
+char g_signal_paths[kSignalSlots][PATH_MAX];
+volatile std::sig_atomic_t g_signal_path_set[kSignalSlots] = {};
 
 // The signals that end the process by default and that a user, a shell or
 // the system may send during a render, with the line each one leaves.
@@ -65,7 +70,9 @@ constexpr Ending kEndings[] = {
 // Removes the temporary file, says so in one line and lets the signal end
 // the process as it would have (it is blocked here, so it lands on return).
 extern "C" void remove_and_reraise(int signal) {
-  if (g_signal_path_set) ::unlink(g_signal_path);
+  for (int k = 0; k < kSignalSlots; ++k) {
+    if (g_signal_path_set[k]) ::unlink(g_signal_paths[k]);
+  }
   for (const Ending& e : kEndings) {
     if (e.signal != signal) continue;
     [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, e.line, std::strlen(e.line));
@@ -81,11 +88,24 @@ bool inherited_as_ignored(int signal) {
   return ::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
-void watch_for_signals(const std::string& path) {
-  g_signal_path_set = 0;
-  if (path.size() >= sizeof g_signal_path) return;
-  std::memcpy(g_signal_path, path.c_str(), path.size() + 1);
-  g_signal_path_set = 1;
+// The slot now watched for `path`, or -1 when none is free or the path is
+// too long for one.
+int watch_for_signals(const std::string& path) {
+  if (path.size() >= PATH_MAX) return -1;
+  for (int k = 0; k < kSignalSlots; ++k) {
+    if (g_signal_path_set[k]) continue;
+    std::memcpy(g_signal_paths[k], path.c_str(), path.size() + 1);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    g_signal_path_set[k] = 1;
+    return k;
+  }
+  return -1;
+}
+
+void stop_watching(int& slot) {
+  if (slot >= 0) g_signal_path_set[slot] = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  slot = -1;
 }
 
 }  // namespace
@@ -127,7 +147,7 @@ PendingFile::PendingFile(std::string target) : target_(std::move(target)) {
   fd_ = ::mkstemp(buffer.data());
   if (fd_ < 0) fail("cannot create", errno);
   temp_ = buffer.data();
-  watch_for_signals(temp_);
+  signal_slot_ = watch_for_signals(temp_);
   if (::fchmod(fd_, mode) != 0) fail("cannot create", errno);
 }
 
@@ -145,7 +165,7 @@ void PendingFile::commit() {
   fd_ = -1;
   if (::close(fd) != 0) fail("cannot write", errno);
   if (::rename(temp_.c_str(), target_.c_str()) != 0) fail("cannot write", errno);
-  g_signal_path_set = 0;
+  stop_watching(signal_slot_);
   temp_.clear();
 }
 
@@ -161,7 +181,7 @@ void PendingFile::discard() {
   }
   if (!temp_.empty()) {
     ::unlink(temp_.c_str());
-    g_signal_path_set = 0;
+    stop_watching(signal_slot_);
     temp_.clear();
   }
 }

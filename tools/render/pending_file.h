@@ -31,8 +31,8 @@ class PendingFile final : public Output {
   const std::string& temporary_path() const { return temp_; }
 
   // Makes the signals that would end the process (SIGINT, SIGTERM, SIGHUP,
-  // SIGPIPE, SIGUSR1, SIGALRM and the like) remove the temporary file of the
-  // pending file (one at a time) and print one line before the process ends
+  // SIGPIPE, SIGUSR1, SIGALRM and the like) remove the temporary files of
+  // the pending files (up to four at once) and print one line before the process ends
   // as they say; a signal inherited as ignored stays ignored (nohup).
   // SIGXFSZ is ignored, so that a write past a file-size limit fails as a
   // write error does.
@@ -45,6 +45,7 @@ class PendingFile final : public Output {
   std::string target_;
   std::string temp_;
   int fd_ = -1;
+  int signal_slot_ = -1;  // where the signal handler finds temp_
 };
 
 }  // namespace zumbak::render

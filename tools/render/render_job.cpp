@@ -1,7 +1,5 @@
 #include "render/render_job.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -45,19 +43,6 @@ std::string read_state_file(const std::string& path) {
   return text;
 }
 
-// The render would replace the state file it plays (`--state x.json
-// x.json`, or two names of one file): refused before anything is read.
-void refuse_state_as_output(const Options& options) {
-  if (!options.state_path || options.output == "-") return;
-  struct stat state = {};
-  struct stat output = {};
-  if (::stat(options.state_path->c_str(), &state) != 0) return;
-  if (::stat(options.output.c_str(), &output) != 0) return;
-  if (state.st_dev == output.st_dev && state.st_ino == output.st_ino) {
-    throw OutputError("cannot write '" + options.output + "': it is the state file being played");
-  }
-}
-
 }  // namespace
 
 void prepare_plugin(Plugin& plugin, const Options& options) {
@@ -97,10 +82,8 @@ std::uint64_t render_frames(const Plugin& plugin, const Options& options) {
   return static_cast<std::uint64_t>(frames);
 }
 
-void render_to_file(const Options& options) {
-  refuse_state_as_output(options);
-  auto plugin = std::make_unique<Plugin>();
-  prepare_plugin(*plugin, options);
+void render_to_file(const Options& options, Plugin& prepared) {
+  Plugin* const plugin = &prepared;
   const std::uint64_t frames = render_frames(*plugin, options);
 
   // The header carries the final sizes, so that a stream needs no going back.

@@ -21,7 +21,8 @@ class InputError : public std::runtime_error {
 
 // Loads the factory preset or the state file named by the options into the
 // plug-in, or the demo pattern when there is neither, and switches `run` on.
-// Throws InputError.
+// The state file is read once, front to back, so a FIFO serves. Throws
+// InputError.
 void prepare_plugin(Plugin& plugin, const Options& options);
 
 // Frames to render: --seconds at the sample rate, or --bars (default 4) of
@@ -29,10 +30,11 @@ void prepare_plugin(Plugin& plugin, const Options& options);
 // is no sample or more than a WAV file holds.
 std::uint64_t render_frames(const Plugin& plugin, const Options& options);
 
-// The whole job, into the output `open_output` makes of the output name.
-// Throws UsageError, InputError or OutputError; on any failure no output
-// file is left behind (a stream keeps what it was sent). An output that is
-// the state file, or of a kind refused, is refused before rendering.
-void render_to_file(const Options& options);
+// The whole job for a plug-in that prepare_plugin set up, into the output
+// `open_output` makes of the output name. Throws UsageError or OutputError;
+// on any failure no output file is left behind (a stream keeps what it was
+// sent). An output of a kind refused is refused before rendering; one that
+// is the state file is refused before, by refuse_shared_files.
+void render_to_file(const Options& options, Plugin& prepared);
 
 }  // namespace zumbak::render

@@ -21,17 +21,13 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "lib/params/kit.h"
 #include "voices/dsp/attack_ramp.h"
-#include "voices/families/bass_drum.h"
-#include "voices/families/clap_maracas.h"
-#include "voices/families/metallic.h"
-#include "voices/families/rim_claves.h"
-#include "voices/families/snare_drum.h"
-#include "voices/families/toms.h"
+#include "voices/families/families.h"
 
 namespace zumbak {
 namespace {
@@ -43,87 +39,113 @@ struct Sound {
   std::vector<float> hz, seconds, gains, q;
 };
 
+// A family, as the argument that picks its overloads below. Each family has
+// a hit and a table of its own: the document walks the list of voice kinds
+// (families.h), so a kind whose family lacks either does not compile.
+template <class F>
+using Of = std::type_identity<F>;
+
+std::vector<float> with(std::vector<float> v, std::initializer_list<float> more) {
+  v.insert(v.end(), more);
+  return v;
+}
+
+const std::vector<float> kMetal(kMetalHz.begin(), kMetalHz.end());
+
+Sound hit(Of<BassDrum>, VoiceKind kind) {
+  const BassDrumTable& t = kBassDrumTable;
+  const float decay = bass_drum_decay_s(kKnob);
+  return {voice_code(kind),
+          {t.start_hz, t.target_hz, bass_drum_click_hz(kKnob)},
+          {t.glide_s, decay, t.click_tau_s, t.click_s, t.length_taus * decay},
+          {t.body_gain, t.click_gain},
+          {}};
+}
+
+Sound hit(Of<SnareDrum>, VoiceKind kind) {
+  const SnareDrumTable& t = kSnareDrumTable;
+  const float tone = t.tone_share * kKnob;
+  return {voice_code(kind),
+          {t.low_hz, t.high_hz, t.high_pass_hz},
+          {t.low_tau_s, t.high_tau_s, t.snares_tau_s, t.length_s},
+          {(1.0f - tone) * t.body_gain, (tone + t.high_floor) * t.body_gain, t.snares_gain * kKnob},
+          {}};
+}
+
+Sound hit(Of<TomOrConga>, VoiceKind kind) {
+  const DrumShape& shape = drum_shape(kind);
+  const float hz = drum_hz(shape, kKnob);
+  std::vector<float> pitches{hz};
+  if (shape.start_ratio != 1.0f) pitches.push_back(shape.start_ratio * hz);
+  return {voice_code(kind),
+          pitches,
+          {kTomTable.glide_s, shape.decay_s, kTomTable.length_taus * shape.decay_s},
+          {kTomTable.gain},
+          {}};
+}
+
+Sound hit(Of<RimShot>, VoiceKind kind) {
+  const RimShotTable& t = kRimShotTable;
+  return {
+      voice_code(kind), {t.low_hz, t.high_hz, t.high_pass_hz}, {t.tau_s, t.length_s}, {t.gain}, {}};
+}
+
+Sound hit(Of<Claves>, VoiceKind kind) {
+  const ClavesTable& t = kClavesTable;
+  return {voice_code(kind), {t.hz}, {t.tau_s, t.length_s}, {t.gain}, {}};
+}
+
+Sound hit(Of<HandClap>, VoiceKind kind) {
+  const HandClapTable& t = kHandClapTable;
+  return {
+      voice_code(kind),
+      {t.band_hz},
+      {t.strike_tau_s, t.strikes_s[0], t.strikes_s[1], t.strikes_s[2], t.tail_tau_s, t.length_s},
+      {t.strike_gain, t.tail_gain},
+      {t.band_q}};
+}
+
+Sound hit(Of<Maracas>, VoiceKind kind) {
+  const MaracasTable& t = kMaracasTable;
+  return {voice_code(kind), {t.high_pass_hz}, {t.tau_s, t.length_s}, {t.gain}, {}};
+}
+
+Sound hit(Of<CowBell>, VoiceKind kind) {
+  const CowBellTable& t = kCowBellTable;
+  return {voice_code(kind),
+          {t.hz[0], t.hz[1], t.band_hz},
+          {AttackRamp::kSeconds, t.attack_tau_s, t.segment_s, t.decay_tau_s, t.length_s},
+          {t.gain, t.hold_gain},
+          {t.band_q}};
+}
+
+Sound hit(Of<Cymbal>, VoiceKind kind) {
+  const CymbalTable& t = kCymbalTable;
+  const float decay = cymbal_decay_s(kKnob);
+  return {voice_code(kind),
+          with(kMetal, {t.high_pass_hz, t.band_hz, t.high_band_hz}),
+          {AttackRamp::kSeconds, decay, t.high_band_share * decay, t.length_taus * decay},
+          {(1.0f - kKnob) * t.gain, t.gain * kKnob},
+          {t.band_q}};
+}
+
+Sound hit(Of<HiHat>, VoiceKind kind) {
+  const HiHatTable& t = kHiHatTable;
+  const float decay = kind == VoiceKind::OH ? open_hat_decay_s(kKnob) : t.closed_decay_s;
+  return {voice_code(kind),
+          with(kMetal, {t.band_hz, t.high_pass_hz}),
+          {AttackRamp::kSeconds, decay, t.length_taus * decay},
+          {t.gain},
+          {t.band_q}};
+}
+
+// Every voice kind's hit, by slot.
 std::vector<Sound> sounds() {
-  std::vector<Sound> out;
-  {
-    const BassDrumTable& t = kBassDrumTable;
-    const float decay = bass_drum_decay_s(kKnob);
-    out.push_back({"BD",
-                   {t.start_hz, t.target_hz, bass_drum_click_hz(kKnob)},
-                   {t.glide_s, decay, t.click_tau_s, t.click_s, t.length_taus * decay},
-                   {t.body_gain, t.click_gain},
-                   {}});
+  return []<std::size_t... I>(std::index_sequence<I...>) {
+    constexpr auto kind = [](std::size_t slot) { return static_cast<VoiceKind>(slot); };
+    return std::vector<Sound>{hit(Of<FamilyOf<kind(I)>>{}, kind(I))...};
   }
-  {
-    const SnareDrumTable& t = kSnareDrumTable;
-    const float tone = t.tone_share * kKnob;
-    out.push_back(
-        {"SD",
-         {t.low_hz, t.high_hz, t.high_pass_hz},
-         {t.low_tau_s, t.high_tau_s, t.snares_tau_s, t.length_s},
-         {(1.0f - tone) * t.body_gain, (tone + t.high_floor) * t.body_gain, t.snares_gain * kKnob},
-         {}});
-  }
-  for (const DrumShape& shape : kDrumShapes) {
-    const float hz = drum_hz(shape, kKnob);
-    std::vector<float> pitches{hz};
-    if (shape.start_ratio != 1.0f) pitches.push_back(shape.start_ratio * hz);
-    out.push_back({voice_code(shape.kind),
-                   pitches,
-                   {kTomTable.glide_s, shape.decay_s, kTomTable.length_taus * shape.decay_s},
-                   {kTomTable.gain},
-                   {}});
-  }
-  {
-    const RimShotTable& t = kRimShotTable;
-    out.push_back(
-        {"RS", {t.low_hz, t.high_hz, t.high_pass_hz}, {t.tau_s, t.length_s}, {t.gain}, {}});
-    const ClavesTable& c = kClavesTable;
-    out.push_back({"CL", {c.hz}, {c.tau_s, c.length_s}, {c.gain}, {}});
-  }
-  {
-    const HandClapTable& t = kHandClapTable;
-    out.push_back(
-        {"CP",
-         {t.band_hz},
-         {t.strike_tau_s, t.strikes_s[0], t.strikes_s[1], t.strikes_s[2], t.tail_tau_s, t.length_s},
-         {t.strike_gain, t.tail_gain},
-         {t.band_q}});
-    const MaracasTable& m = kMaracasTable;
-    out.push_back({"MA", {m.high_pass_hz}, {m.tau_s, m.length_s}, {m.gain}, {}});
-  }
-  {
-    const CowBellTable& t = kCowBellTable;
-    out.push_back({"CB",
-                   {t.hz[0], t.hz[1], t.band_hz},
-                   {AttackRamp::kSeconds, t.attack_tau_s, t.segment_s, t.decay_tau_s, t.length_s},
-                   {t.gain, t.hold_gain},
-                   {t.band_q}});
-  }
-  const std::vector<float> metal(kMetalHz.begin(), kMetalHz.end());
-  auto with = [](std::vector<float> v, std::initializer_list<float> more) {
-    v.insert(v.end(), more);
-    return v;
-  };
-  {
-    const CymbalTable& t = kCymbalTable;
-    const float decay = cymbal_decay_s(kKnob);
-    out.push_back({"CY",
-                   with(metal, {t.high_pass_hz, t.band_hz, t.high_band_hz}),
-                   {AttackRamp::kSeconds, decay, t.high_band_share * decay, t.length_taus * decay},
-                   {(1.0f - kKnob) * t.gain, t.gain * kKnob},
-                   {t.band_q}});
-  }
-  const HiHatTable& h = kHiHatTable;
-  for (const auto& [code, decay] :
-       {std::pair{"OH", open_hat_decay_s(kKnob)}, std::pair{"CH", h.closed_decay_s}}) {
-    out.push_back({code,
-                   with(metal, {h.band_hz, h.high_pass_hz}),
-                   {AttackRamp::kSeconds, decay, h.length_taus * decay},
-                   {h.gain},
-                   {h.band_q}});
-  }
-  return out;
+  (std::make_index_sequence<kVoiceCount>{});
 }
 
 // A JSON value of the "tables" section: a number, a list of numbers or an
@@ -149,56 +171,111 @@ Node object(const char* name, std::vector<Node> fields) {
 // A table's field under its own name.
 #define FIELD(table, field) value(#field, (table).field)
 
-// Every field the preview reads. The bass drum's start_phase is left out:
-// the preview's body is a cosine, which starts at its peak as the plug-in's does.
-std::vector<Node> tables() {
+// Every field the preview reads, by family. The bass drum's start_phase is
+// left out: the preview's body is a cosine, which starts at its peak as the
+// plug-in's does.
+std::vector<Node> table(Of<BassDrum>) {
   const BassDrumTable& bd = kBassDrumTable;
+  return {object("bass_drum", {FIELD(bd, start_hz), FIELD(bd, target_hz), FIELD(bd, glide_s),
+                               FIELD(bd, body_gain), FIELD(bd, decay_s), FIELD(bd, click_gain),
+                               FIELD(bd, click_tau_s), FIELD(bd, click_s), FIELD(bd, click_hz),
+                               FIELD(bd, length_taus)})};
+}
+
+std::vector<Node> table(Of<SnareDrum>) {
   const SnareDrumTable& sd = kSnareDrumTable;
+  return {object(
+      "snare_drum",
+      {FIELD(sd, low_hz), FIELD(sd, high_hz), FIELD(sd, body_gain), FIELD(sd, tone_share),
+       FIELD(sd, high_floor), FIELD(sd, low_tau_s), FIELD(sd, high_tau_s), FIELD(sd, snares_gain),
+       FIELD(sd, snares_tau_s), FIELD(sd, high_pass_hz), FIELD(sd, length_s)})};
+}
+
+std::vector<Node> table(Of<TomOrConga>) {
   const TomTable& tom = kTomTable;
-  const RimShotTable& rs = kRimShotTable;
-  const ClavesTable& cl = kClavesTable;
-  const HandClapTable& cp = kHandClapTable;
-  const MaracasTable& ma = kMaracasTable;
-  const CowBellTable& cb = kCowBellTable;
-  const CymbalTable& cy = kCymbalTable;
-  const HiHatTable& hh = kHiHatTable;
   std::vector<Node> shapes;
   for (const DrumShape& shape : kDrumShapes) {
     shapes.push_back(object(voice_code(shape.kind), {FIELD(shape, base_hz), FIELD(shape, decay_s),
                                                      FIELD(shape, start_ratio)}));
   }
+  return {object("drum_shapes", std::move(shapes)),
+          object("toms", {FIELD(tom, glide_s), FIELD(tom, gain), FIELD(tom, tuning_octaves),
+                          FIELD(tom, length_taus)})};
+}
+
+std::vector<Node> table(Of<RimShot>) {
+  const RimShotTable& rs = kRimShotTable;
+  return {object("rim_shot", {FIELD(rs, low_hz), FIELD(rs, high_hz), FIELD(rs, gain),
+                              FIELD(rs, tau_s), FIELD(rs, high_pass_hz), FIELD(rs, length_s)})};
+}
+
+std::vector<Node> table(Of<Claves>) {
+  const ClavesTable& cl = kClavesTable;
   return {
-      object("bass_drum",
-             {FIELD(bd, start_hz), FIELD(bd, target_hz), FIELD(bd, glide_s), FIELD(bd, body_gain),
-              FIELD(bd, decay_s), FIELD(bd, click_gain), FIELD(bd, click_tau_s), FIELD(bd, click_s),
-              FIELD(bd, click_hz), FIELD(bd, length_taus)}),
-      object("snare_drum", {FIELD(sd, low_hz), FIELD(sd, high_hz), FIELD(sd, body_gain),
-                            FIELD(sd, tone_share), FIELD(sd, high_floor), FIELD(sd, low_tau_s),
-                            FIELD(sd, high_tau_s), FIELD(sd, snares_gain), FIELD(sd, snares_tau_s),
-                            FIELD(sd, high_pass_hz), FIELD(sd, length_s)}),
-      object("drum_shapes", std::move(shapes)),
-      object("toms", {FIELD(tom, glide_s), FIELD(tom, gain), FIELD(tom, tuning_octaves),
-                      FIELD(tom, length_taus)}),
-      object("rim_shot", {FIELD(rs, low_hz), FIELD(rs, high_hz), FIELD(rs, gain), FIELD(rs, tau_s),
-                          FIELD(rs, high_pass_hz), FIELD(rs, length_s)}),
-      object("claves", {FIELD(cl, hz), FIELD(cl, gain), FIELD(cl, tau_s), FIELD(cl, length_s)}),
-      object("hand_clap", {FIELD(cp, strike_gain), FIELD(cp, strike_tau_s), FIELD(cp, strikes_s),
-                           FIELD(cp, tail_gain), FIELD(cp, tail_tau_s), FIELD(cp, band_hz),
-                           FIELD(cp, band_q), FIELD(cp, length_s)}),
-      object("maracas",
-             {FIELD(ma, gain), FIELD(ma, tau_s), FIELD(ma, high_pass_hz), FIELD(ma, length_s)}),
-      object("cow_bell", {FIELD(cb, hz), FIELD(cb, gain), FIELD(cb, hold_gain),
-                          FIELD(cb, attack_tau_s), FIELD(cb, segment_s), FIELD(cb, decay_tau_s),
-                          FIELD(cb, band_hz), FIELD(cb, band_q), FIELD(cb, length_s)}),
-      value("metal_hz", kMetalHz),
-      object("cymbal", {FIELD(cy, decay_s), FIELD(cy, decay_base), FIELD(cy, gain),
-                        FIELD(cy, high_band_share), FIELD(cy, high_pass_hz), FIELD(cy, band_hz),
-                        FIELD(cy, band_q), FIELD(cy, high_band_hz), FIELD(cy, length_taus)}),
-      object("hi_hat", {FIELD(hh, open_decay_s), FIELD(hh, closed_decay_s), FIELD(hh, gain),
-                        FIELD(hh, band_hz), FIELD(hh, band_q), FIELD(hh, high_pass_hz),
-                        FIELD(hh, length_taus), FIELD(hh, choke_s)}),
-      object("attack_ramp", {value("seconds", AttackRamp::kSeconds)}),
-  };
+      object("claves", {FIELD(cl, hz), FIELD(cl, gain), FIELD(cl, tau_s), FIELD(cl, length_s)})};
+}
+
+std::vector<Node> table(Of<HandClap>) {
+  const HandClapTable& cp = kHandClapTable;
+  return {object("hand_clap", {FIELD(cp, strike_gain), FIELD(cp, strike_tau_s),
+                               FIELD(cp, strikes_s), FIELD(cp, tail_gain), FIELD(cp, tail_tau_s),
+                               FIELD(cp, band_hz), FIELD(cp, band_q), FIELD(cp, length_s)})};
+}
+
+std::vector<Node> table(Of<Maracas>) {
+  const MaracasTable& ma = kMaracasTable;
+  return {object("maracas", {FIELD(ma, gain), FIELD(ma, tau_s), FIELD(ma, high_pass_hz),
+                             FIELD(ma, length_s)})};
+}
+
+std::vector<Node> table(Of<CowBell>) {
+  const CowBellTable& cb = kCowBellTable;
+  return {object("cow_bell", {FIELD(cb, hz), FIELD(cb, gain), FIELD(cb, hold_gain),
+                              FIELD(cb, attack_tau_s), FIELD(cb, segment_s), FIELD(cb, decay_tau_s),
+                              FIELD(cb, band_hz), FIELD(cb, band_q), FIELD(cb, length_s)})};
+}
+
+// The metal bank's tones, which the hi-hats share, come with the cymbal's
+// table, the first of the metal bank's families in slot order.
+std::vector<Node> table(Of<Cymbal>) {
+  const CymbalTable& cy = kCymbalTable;
+  return {value("metal_hz", kMetalHz),
+          object("cymbal", {FIELD(cy, decay_s), FIELD(cy, decay_base), FIELD(cy, gain),
+                            FIELD(cy, high_band_share), FIELD(cy, high_pass_hz), FIELD(cy, band_hz),
+                            FIELD(cy, band_q), FIELD(cy, high_band_hz), FIELD(cy, length_taus)})};
+}
+
+std::vector<Node> table(Of<HiHat>) {
+  const HiHatTable& hh = kHiHatTable;
+  return {object("hi_hat", {FIELD(hh, open_decay_s), FIELD(hh, closed_decay_s), FIELD(hh, gain),
+                            FIELD(hh, band_hz), FIELD(hh, band_q), FIELD(hh, high_pass_hz),
+                            FIELD(hh, length_taus), FIELD(hh, choke_s)})};
+}
+
+// Whether slot I is the first, in slot order, that its family plays.
+template <std::size_t I, std::size_t... J>
+constexpr bool first_of_family(std::index_sequence<J...>) {
+  return !(
+      std::is_same_v<FamilyOf<static_cast<VoiceKind>(J)>, FamilyOf<static_cast<VoiceKind>(I)>> ||
+      ...);
+}
+
+// Every family's table once, in the order of the slots that first play
+// them, then the attack ramp that several share.
+std::vector<Node> tables() {
+  std::vector<Node> out;
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    auto add = [&](std::vector<Node> nodes) {
+      for (Node& n : nodes) out.push_back(std::move(n));
+    };
+    ((first_of_family<I>(std::make_index_sequence<I>{})
+          ? add(table(Of<FamilyOf<static_cast<VoiceKind>(I)>>{}))
+          : void()),
+     ...);
+  }
+  (std::make_index_sequence<kVoiceCount>{});
+  out.push_back(object("attack_ramp", {value("seconds", AttackRamp::kSeconds)}));
+  return out;
 }
 
 #undef FIELD

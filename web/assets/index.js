@@ -3,8 +3,10 @@
 // One script builds the whole panel and runs it in one of two modes, chosen once at load:
 // - plug-in mode (the page's query has the key "plugin"): the panel is a remote view of the
 //   plug-in. Every edit is posted as a short text command through the global `ipc` object, and
-//   the state document at the relative address "state" is polled about every 33 ms while the
-//   page is shown. A poll writes into the page only what changed.
+//   the state document is polled about every 33 ms while the page is shown: from the global
+//   `zumbakState` where the plug-in's web view gives the page one (it reads the plug-in's latest
+//   document in place, with a change number), else from the relative address "state". A poll
+//   writes into the page only what changed, and skips a document it has already shown.
 // - browser mode (otherwise): the panel plays its own song through the Web Audio API.
 // The global `zumbak` (offline rendering through the preview recipes) is published in both.
 //
@@ -185,6 +187,7 @@ const WHEEL_NOTCH_PIXELS = 40;
 /** The value readout stays this long after the last wheel notch. */
 const READOUT_LINGER_MS = 800;
 const PANEL_WIDTH = 1280;
+const PANEL_HEIGHT = 720;
 const RENDER_RATE = 48000;
 
 // ---------------------------------------------------------------------------------------------
@@ -530,7 +533,10 @@ function send(text) {
   if (word === 'begin') pending.set(first, Infinity);
   else if (word === 'end') pending.set(first, generation + 1);
   else if (word === 'step') pending.set(`${first} ${second}`, generation + 1);
-  if (globalThis.ipc) globalThis.ipc.postMessage(text);
+  if (globalThis.ipc) {
+    globalThis.ipc.postMessage(text);
+    posted++;
+  }
 }
 
 function sendGesture(id, value) {
@@ -543,45 +549,94 @@ function isMask(value) {
   return Number.isInteger(value) && value >= 0 && value <= 0xffff;
 }
 
-/** One poll cycle: fetch the state document and show what no pending edit holds back. */
+/**
+ * The plug-in's state in place, where its web view gives the page one: `change()` is the number
+ * of the latest document (null while there is none to read), `heard()` how many of the texts
+ * posted through `ipc` the plug-in had handled when it wrote it, `text()` the document (null
+ * when it cannot be read whole just now). Without it every cycle fetches "state".
+ */
+const stateBlock = pluginMode && typeof globalThis.zumbakState?.change === 'function' ? globalThis.zumbakState : null;
+/** Cycles a document may wait for the plug-in to handle the texts posted before it. */
+const HEARD_WAIT_CYCLES = 30;
+/** Texts posted through `ipc`. */
+let posted = 0;
+/** Posted texts the plug-in never handled (given up on after HEARD_WAIT_CYCLES). */
+let unheard = 0;
+/** Cycles waited so far for the plug-in to handle the posted texts. */
+let heardWait = 0;
+/** The change number of the block's document last taken; null before the first. */
+let takenChange = null;
+
+/**
+ * The state document's text for this cycle, or null when there is nothing new to show: the
+ * block's number has not moved since the document last taken and no edit is pending (whose end
+ * must still be shown), the plug-in has not yet handled every text posted before this cycle
+ * (a fetched answer always would have, as the plug-in takes texts and requests in order), or the
+ * block could not be read whole just now.
+ */
+async function stateText() {
+  const change = stateBlock?.change() ?? null;
+  if (typeof change !== 'number') {
+    const response = await fetch('state');
+    return response.text();
+  }
+  if (change === takenChange && pending.size === 0) return null;
+  const heard = stateBlock.heard();
+  if (typeof heard === 'number' && heard + unheard < posted) {
+    if (++heardWait <= HEARD_WAIT_CYCLES) return null;
+    unheard = posted - heard;
+  }
+  heardWait = 0;
+  const text = stateBlock.text();
+  if (typeof text !== 'string') return null;
+  takenChange = change;
+  return text;
+}
+
+/** One poll cycle: take the state document and show what no pending edit holds back. */
 async function pollState() {
   pollTimer = null;
   polling = true;
   const n = ++generation;
   try {
-    const response = await fetch('state');
-    const doc = JSON.parse(await response.text());
-    const mayShow = (key) => (pending.get(key) ?? 0) < n;
-
-    const params = doc.p;
-    if (typeof params !== 'object' || params === null || Array.isArray(params)) throw new TypeError('p');
-    for (const [id, value] of Object.entries(params)) {
-      if (!mayShow(id) || !Object.hasOwn(setters, id)) continue;
-      if (typeof value !== 'number') throw new TypeError(id);
-      setters[id](value);
-    }
-
-    const bits = doc.bits;
-    const wellFormed =
-      Array.isArray(bits) && bits.length === 2 && bits.every((rows) => Array.isArray(rows) && rows.length === 12 && rows.every(isMask));
-    if (!wellFormed) throw new TypeError('bits');
-    for (let a = 0; a < 2; a++) {
-      for (let u = 0; u < ROWS.length; u++) {
-        if (!mayShow(`${a} ${u}`)) continue;
-        const row = song.patterns[a][ROWS[u]];
-        for (let t = 0; t < 16; t++) row[t] = ((bits[a][u] >> t) & 1) === 1;
-      }
-    }
-
-    for (const [key, until] of pending) if (until < n) pending.delete(key);
-    refreshLamps();
-    if (typeof doc.step !== 'number') throw new TypeError('step');
-    markNow(doc.step);
+    const text = await stateText();
+    if (text !== null) applyState(JSON.parse(text), n);
   } catch {
     // A failed or malformed poll keeps what it applied; the next cycle follows as usual.
   }
   polling = false;
   if (!document.hidden) pollTimer = setTimeout(pollState, POLL_MS);
+}
+
+/** Shows what the state document `doc` of cycle `n` holds and no pending edit holds back. */
+function applyState(doc, n) {
+  const mayShow = (key) => (pending.get(key) ?? 0) < n;
+
+  const params = doc.p;
+  if (typeof params !== 'object' || params === null || Array.isArray(params)) throw new TypeError('p');
+  for (const [id, value] of Object.entries(params)) {
+    if (!mayShow(id) || !Object.hasOwn(setters, id)) continue;
+    if (typeof value !== 'number') throw new TypeError(id);
+    setters[id](value);
+  }
+
+  const bits = doc.bits;
+  const wellFormed =
+    Array.isArray(bits) && bits.length === 2 && bits.every((rows) => Array.isArray(rows) && rows.length === 12 && rows.every(isMask));
+  if (!wellFormed) throw new TypeError('bits');
+  for (let a = 0; a < 2; a++) {
+    for (let u = 0; u < ROWS.length; u++) {
+      if (!mayShow(`${a} ${u}`)) continue;
+      const row = song.patterns[a][ROWS[u]];
+      for (let t = 0; t < 16; t++) row[t] = ((bits[a][u] >> t) & 1) === 1;
+    }
+  }
+
+  for (const [key, until] of pending) if (until < n) pending.delete(key);
+  refreshLamps();
+  if (typeof doc.step !== 'number') throw new TypeError('step');
+  markNow(doc.step);
+  showPreset(doc.preset);
 }
 
 /**
@@ -595,22 +650,38 @@ function followVisibility() {
   if (!document.hidden && !polling) pollState();
 }
 
+/**
+ * Plug-in mode: the whole panel inside the window, as large as fits, centred where the window is
+ * of another shape (letterboxed). Never larger than the window, so no scroll bar appears even
+ * where the height is a fraction of a pixel short of the width's proportion. The panel is laid out
+ * at 1280 x 720 and scaled as a whole (a transform, not a zoom): text then scales with its boxes,
+ * where a zoom lets the web view hold small text at a minimum size that overflows them.
+ */
 function applyZoom() {
-  document.body.style.zoom = String(window.innerWidth / PANEL_WIDTH);
+  const scale = Math.min(window.innerWidth / PANEL_WIDTH, window.innerHeight / PANEL_HEIGHT);
+  if (!(scale > 0)) return;
+  const panel = document.getElementById('panel');
+  const left = (window.innerWidth - PANEL_WIDTH * scale) / 2;
+  const top = (window.innerHeight - PANEL_HEIGHT * scale) / 2;
+  panel.style.transform = `translate(${left}px, ${top}px) scale(${scale})`;
 }
 
-/** The resize grip: each move asks for the window width the pointer has dragged to. */
+/**
+ * The resize grip: each move asks for the window width the pointer has dragged to. The pointer is
+ * followed in the page's own pixels (clientX, like innerWidth): where the host scales the page,
+ * screen coordinates move faster than the page's by that scale.
+ */
 function makeGrip() {
   const grip = element('div', 'grip');
   grip.setAttribute('aria-hidden', 'true');
   let drag = null;
   grip.addEventListener('pointerdown', (event) => {
     grip.setPointerCapture(event.pointerId);
-    drag = { screenX: event.screenX, width: window.innerWidth };
+    drag = { x: event.clientX, width: window.innerWidth };
     event.preventDefault();
   });
   grip.addEventListener('pointermove', (event) => {
-    if (drag) send(`size ${Math.round(drag.width + event.screenX - drag.screenX)}`);
+    if (drag) send(`size ${Math.round(drag.width + event.clientX - drag.x)}`);
   });
   const stop = () => {
     drag = null;
@@ -618,6 +689,112 @@ function makeGrip() {
   grip.addEventListener('pointerup', stop);
   grip.addEventListener('pointercancel', stop);
   return grip;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Preset selector (plug-in mode)
+//
+// The brand strip's selector: the preset last loaded (with a mark once anything was edited since),
+// previous and next, and the list of the factory presets by name. It loads through the command
+// "preset <index>", the index counting the names the plug-in lists at "presets". Until the names
+// have arrived it stays hidden; browser mode has none (the page plays its own demo pattern).
+
+/** The factory presets' names, in the order the "preset" command counts them. */
+let presetNames = [];
+/** The index of the preset the last state document showed, -1 for none. */
+let presetIndex = -1;
+let presetBox = null;
+let presetName = null;
+let presetList = null;
+/** The preset part of the last state document, kept for when the names arrive after it. */
+let presetShownDoc = null;
+
+function makePresetSelector() {
+  presetBox = element('div', 'preset');
+  presetBox.hidden = true;
+  const previous = element('button', 'preset-turn', '\u25c0');
+  previous.setAttribute('aria-label', 'Previous preset');
+  const next = element('button', 'preset-turn', '\u25b6');
+  next.setAttribute('aria-label', 'Next preset');
+  presetName = element('button', 'preset-name', '');
+  presetName.setAttribute('aria-haspopup', 'listbox');
+  presetName.setAttribute('aria-expanded', 'false');
+  presetList = element('div', 'preset-list');
+  presetList.setAttribute('role', 'listbox');
+  presetList.setAttribute('aria-label', 'Factory presets');
+  presetList.hidden = true;
+
+  const turn = (by) => {
+    const n = presetNames.length;
+    if (n === 0) return;
+    loadPreset(presetIndex < 0 ? (by > 0 ? 0 : n - 1) : (presetIndex + by + n) % n);
+  };
+  previous.addEventListener('click', () => turn(-1));
+  next.addEventListener('click', () => turn(1));
+  presetName.addEventListener('click', () => openPresetList(presetList.hidden));
+  presetList.addEventListener('keydown', (event) => {
+    if (event.key === 'Escape') {
+      openPresetList(false);
+      presetName.focus();
+    }
+  });
+  document.addEventListener('pointerdown', (event) => {
+    if (!presetList.hidden && !presetBox.contains(event.target)) openPresetList(false);
+  });
+  presetBox.append(previous, presetName, next, presetList);
+  showPreset(null);
+  return presetBox;
+}
+
+function openPresetList(open) {
+  presetList.hidden = !open;
+  presetName.setAttribute('aria-expanded', String(open));
+  if (open) (presetList.querySelector('[aria-selected="true"]') ?? presetList.firstElementChild)?.focus();
+}
+
+function loadPreset(index) {
+  send(`preset ${index}`);
+  openPresetList(false);
+}
+
+/** Asks the plug-in for the names once; the selector shows when they have arrived. */
+async function loadPresetNames() {
+  try {
+    const response = await fetch('presets');
+    const names = JSON.parse(await response.text());
+    if (!Array.isArray(names) || names.length === 0 || !names.every((n) => typeof n === 'string')) return;
+    presetNames = names;
+    presetList.replaceChildren(
+      ...names.map((name, i) => {
+        const option = element('button', 'preset-option', name);
+        option.setAttribute('role', 'option');
+        option.addEventListener('click', () => loadPreset(i));
+        return option;
+      }),
+    );
+    presetBox.hidden = false;
+    showPreset(presetShownDoc);
+  } catch {
+    // No list: the selector stays hidden.
+  }
+}
+
+/** Shows the state document's preset: { index, name, edited }, or none (null or malformed). */
+function showPreset(shown) {
+  presetShownDoc = shown;
+  const valid =
+    typeof shown === 'object' &&
+    shown !== null &&
+    Number.isInteger(shown.index) &&
+    shown.index >= 0 &&
+    shown.index < presetNames.length &&
+    typeof shown.name === 'string' &&
+    typeof shown.edited === 'boolean';
+  presetIndex = valid ? shown.index : -1;
+  const text = valid ? `${shown.name}${shown.edited ? ' *' : ''}` : 'No preset';
+  if (presetName.textContent !== text) presetName.textContent = text;
+  updateAttribute(presetName, 'aria-label', valid ? `Preset ${shown.name}${shown.edited ? ', edited' : ''}` : 'Preset: none');
+  [...presetList.children].forEach((option, i) => updateAttribute(option, 'aria-selected', String(i === presetIndex)));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -986,6 +1163,8 @@ function makeSteps() {
     const cell = element('div', 'cell');
     const button = element('button', 'step');
     button.type = 'button';
+    // In the tab order like the knobs: WebKit leaves buttons out of it unless they ask.
+    button.tabIndex = 0;
     button.setAttribute('aria-label', `Step ${n + 1}`);
     button.append(element('span', 'led'));
     button.addEventListener('click', () => toggleStep(n));
@@ -1033,7 +1212,7 @@ function buildPanel(panel) {
   top.append(...COLUMNS.map(makeColumn));
 
   const brand = element('div', 'brand');
-  brand.append(element('span', 'script', 'Pulse Station'), element('span', 'model', 'Tessera'), element('span', 'cc', 'Computer Controlled'));
+  brand.append(element('span', 'script', 'Pulse Station'), element('span', 'model', 'Tessera'), ...(pluginMode ? [makePresetSelector()] : []), element('span', 'cc', 'Computer Controlled'));
 
   const bottom = element('div', 'bottom');
   const controls = element('div', 'controls');
@@ -1077,6 +1256,7 @@ function start() {
     window.addEventListener('resize', applyZoom);
     panel.append(makeGrip());
     document.addEventListener('visibilitychange', followVisibility);
+    loadPresetNames();
     if (!document.hidden) pollState();
   } else {
     document.addEventListener('visibilitychange', catchUpMark);

@@ -12,8 +12,11 @@ namespace zumbak {
 namespace {
 
 // About 60 ticks a second: each lets the view answer the panel's polls and
-// messages even where the host watches no descriptor.
+// messages even where the host watches no descriptor. A host that offers to
+// watch descriptors hears of the page's texts through the view's, and its
+// timer only has to publish the state: 30 times a second is enough.
 constexpr uint32_t kPumpPeriodMs = 16;
+constexpr uint32_t kWatchedPumpPeriodMs = 33;
 
 bool same_size(ViewBounds a, ViewBounds b) {
   return a.width == b.width && a.height == b.height;
@@ -27,8 +30,10 @@ ClapEditor::ClapEditor(ClapInstance& instance)
       context_(std::make_shared<ClapEditorContext>(instance)),
       log_(instance) {
   if (const clap::HostTimerSupport* timers = instance_.host().timer_support()) {
+    const uint32_t period =
+        instance_.host().posix_fd_support() != nullptr ? kWatchedPumpPeriodMs : kPumpPeriodMs;
     clap::Id id = clap::kInvalidId;
-    if (timers->register_timer(instance_.host().host(), kPumpPeriodMs, &id)) timer_ = id;
+    if (timers->register_timer(instance_.host().host(), period, &id)) timer_ = id;
   }
 }
 
@@ -77,18 +82,21 @@ ViewBounds ClapEditor::size() const {
   return to_pixels(panel_.editor_size(), pixel_scale(scale_));
 }
 
+// The width the size negotiates becomes the editor's (unless the host gives
+// the size reported, which leaves a restored width as it was); the view
+// fills the window whatever its shape, and the panel shows whole inside it.
 void ClapEditor::set_size(uint32_t width, uint32_t height) {
   const double scale = pixel_scale(scale_);
-  const ViewBounds points = editor_bounds(editor_width_fitting(width, height, scale));
-  if (!same_size(to_pixels(points, scale), size())) {
-    instance_.params().editor_width().store(points.width, std::memory_order_relaxed);
+  if (!same_size({width, height}, size())) {
+    const uint32_t current = panel_.editor_size().width;
+    instance_.params().editor_width().store(negotiated_editor_width(width, height, current, scale),
+                                            std::memory_order_relaxed);
   }
-  if (handle_) handle_->resize_view(points);
+  if (handle_) handle_->resize_view(to_points({width, height}, scale));
 }
 
 ViewBounds ClapEditor::adjust_size(uint32_t width, uint32_t height) const {
-  const double scale = pixel_scale(scale_);
-  return to_pixels(editor_bounds(editor_width_fitting(width, height, scale)), scale);
+  return negotiated_size(width, height, panel_.editor_size().width, pixel_scale(scale_));
 }
 
 void ClapEditor::set_visible(bool visible) {

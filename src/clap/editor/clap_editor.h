@@ -20,8 +20,8 @@
 #include <optional>
 
 #include "clap/abi/basics.h"
-#include "clap/editor/editor_attachment.h"
 #include "clap/editor/editor_host.h"
+#include "clap/editor_attachment.h"
 #include "editor/panel_editor.h"
 
 namespace zumbak {

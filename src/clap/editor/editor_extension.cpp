@@ -16,7 +16,7 @@
 #include "clap/abi/ext/posix_fd_support.h"
 #include "clap/abi/ext/timer_support.h"
 #include "clap/editor/clap_editor.h"
-#include "clap/editor/editor_attachment.h"
+#include "clap/editor_attachment.h"
 #include "clap/instance.h"
 
 namespace zumbak {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "clap/abi/ext/log.h"
+#include "clap/extensions.h"
 #include "clap/instance.h"
 #include "clap/param_units.h"
 #include "editor/editor_size.h"
@@ -38,6 +39,14 @@ bool ClapEditorContext::request_resize(uint32_t width, uint32_t height) {
   if (gui == nullptr) return false;
   const ViewBounds pixels = to_pixels({width, height}, pixel_scale(scale_));
   return gui->request_resize(instance_.host().host(), pixels.width, pixels.height);
+}
+
+void ClapEditorContext::mark_dirty() {
+  instance_.host().mark_dirty();
+}
+
+bool ClapEditorContext::load_preset(const FactoryPreset& preset) {
+  return load_factory_preset_for_host(instance_, preset);
 }
 
 void ClapEditorContext::request_flush() const {

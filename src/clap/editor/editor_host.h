@@ -8,6 +8,8 @@
 // without one, such as Carla, still gets the events from its next block).
 // A resize goes to the host's gui extension, in the host's pixels (the
 // panel's points times the scale the host set); without one it is refused.
+// A change to the saved state goes to the host's state extension as
+// `mark_dirty`, where the host has one.
 //
 // `ClapLog`: the host's log extension, or standard error where the host has
 // none.
@@ -33,6 +35,8 @@ class ClapEditorContext final : public EditorContext {
   void set_normalised(std::size_t index, double normalised) override;
   void end_gesture(std::size_t index) override;
   bool request_resize(uint32_t width, uint32_t height) override;
+  void mark_dirty() override;
+  bool load_preset(const FactoryPreset& preset) override;
 
   // The host's scale (0 when it set none), kept by the editor.
   void set_scale(double scale) { scale_ = scale; }

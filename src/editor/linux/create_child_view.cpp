@@ -41,8 +41,11 @@ std::string panel_program(std::string& why) {
   std::string looked_at;
   std::string program = linux_view::find_panel_program(&looked_at);
   if (program.empty()) {
-    if (access(looked_at.c_str(), F_OK) == 0) {
-      why = linux_view::program_obstacle(looked_at);
+    // Something at a place that is not a program it can run is named for
+    // what it is, not called missing.
+    for (const std::string& place : linux_view::panel_program_places()) {
+      if (access(place.c_str(), F_OK) != 0) continue;
+      why = linux_view::program_obstacle(place);
       if (!why.empty()) return {};
     }
     why = "the panel program is missing (looked for " + looked_at + ")";

@@ -97,14 +97,47 @@ bool PanelHost::has_program() const {
   return current_ != nullptr;
 }
 
-uint32_t PanelHost::key_of(const std::shared_ptr<const void>& instance) {
-  std::erase_if(keys_, [](const auto& entry) { return entry.first.expired(); });
-  if (!instance) return next_key_++;
-  for (const auto& [known, key] : keys_) {
-    if (!known.owner_before(instance) && !instance.owner_before(known)) return key;
+std::pair<uint32_t, std::shared_ptr<InstanceLink>> PanelHost::instance_of(
+    const std::shared_ptr<const void>& identity) {
+  std::erase_if(instances_, [](const Known& known) { return known.identity.expired(); });
+  if (identity) {
+    for (const Known& known : instances_) {
+      if (!known.identity.owner_before(identity) && !identity.owner_before(known.identity)) {
+        return {known.key, known.link};
+      }
+    }
   }
-  keys_.emplace_back(instance, next_key_);
-  return next_key_++;
+  const uint32_t key = next_key_++;
+  auto link = std::make_shared<InstanceLink>();
+  if (identity) instances_.push_back({identity, key, link});
+  return {key, link};
+}
+
+bool PanelHost::send_block(ProgramLink& program, uint32_t view, int descriptor) {
+  if (program.ended || !program.queued.empty()) return false;
+  std::string frame;
+  pp::put_state_block(frame, view);
+  iovec bytes{frame.data(), frame.size()};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+  msghdr message{};
+  message.msg_iov = &bytes;
+  message.msg_iovlen = 1;
+  message.msg_control = control;
+  message.msg_controllen = sizeof control;
+  cmsghdr* rights = CMSG_FIRSTHDR(&message);
+  rights->cmsg_level = SOL_SOCKET;
+  rights->cmsg_type = SCM_RIGHTS;
+  rights->cmsg_len = CMSG_LEN(sizeof(int));
+  std::memcpy(CMSG_DATA(rights), &descriptor, sizeof(int));
+  ssize_t sent = -1;
+  do {
+    sent = sendmsg(program.socket, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+  } while (sent < 0 && errno == EINTR);
+  // A socket that broke is found by the next pump.
+  if (sent <= 0) return false;
+  // The descriptor went with the first byte; the rest follows as usual.
+  program.queued.append(frame, static_cast<std::size_t>(sent));
+  return true;
 }
 
 WebViewResult PanelHost::open(ParentWindow parent, WebViewSettings settings,
@@ -143,9 +176,11 @@ WebViewResult PanelHost::open(ParentWindow parent, WebViewSettings settings,
     if (link->epoll >= 0) ::close(link->epoll);
     return why;
   }
+  auto [key, instance] = instance_of(settings.instance);
+  link->instance = instance;
   pp::Open open{};
   open.view = link->id;
-  open.key = key_of(settings.instance);
+  open.key = key;
   open.parent = parent.handle;
   open.width = settings.bounds.width;
   open.height = settings.bounds.height;
@@ -154,6 +189,13 @@ WebViewResult PanelHost::open(ParentWindow parent, WebViewSettings settings,
   pp::put_open(current_->queued, open);
   current_->views[link->id] = link.get();
   flush(*current_);
+  // The page reads its state from the instance's block; without one (no
+  // memfd here, or no room to send it now) it asks for "state" instead.
+  if (settings.state_update && !instance->block) instance->block = state_block::Writer::create();
+  if (instance->block && send_block(*current_, link->id, instance->block->descriptor())) {
+    instance->change_base = instance->last_change;
+    instance->publisher = link->id;
+  }
   return std::unique_ptr<WebView>(new PanelView(*this, std::move(link), std::move(settings)));
 }
 

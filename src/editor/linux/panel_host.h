@@ -26,6 +26,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -39,6 +40,7 @@
 #include <vector>
 
 #include "editor/linux/panel_protocol.h"
+#include "editor/linux/state_block.h"
 #include "editor/web_view.h"
 
 namespace zumbak::linux_view {
@@ -74,11 +76,27 @@ struct QueuedFrame {
   std::string body;
 };
 
+// What every opening of one plug-in instance shares: the state block its
+// page reads (state_block.h), made at the first opening and kept while the
+// instance lives, so that a page the program kept goes on reading the block
+// it took first; the numbers written into it carry on across openings.
+// Only the view named by `publisher` (the latest opening that handed the
+// block over) writes it, from its pump.
+struct InstanceLink {
+  std::optional<state_block::Writer> block;
+  std::atomic<uint32_t> publisher{0};
+  uint64_t heard = 0;            // the page's texts handled, all openings
+  uint64_t heard_published = 0;  // as last written
+  uint64_t change_base = 0;      // added to the opening's change numbers
+  uint64_t last_change = 0;      // as last written
+};
+
 // One view's place in the owner, shared by the owner and the view; under
 // the owner's mutex.
 struct ViewLink {
   uint32_t id = 0;
   std::shared_ptr<ProgramLink> program;
+  std::shared_ptr<InstanceLink> instance;
   std::deque<QueuedFrame> inbox;
   std::size_t inbox_bytes = 0;
   std::optional<std::string> failure;  // set once, handed to the view once
@@ -143,7 +161,12 @@ class PanelHost {
   // Closes the socket and leaves the process to end (or be killed).
   void retire(ProgramLink& program, bool kill_now);
   void reap();
-  uint32_t key_of(const std::shared_ptr<const void>& instance);
+  // The page key and shared state of an instance (a new one for none).
+  std::pair<uint32_t, std::shared_ptr<InstanceLink>> instance_of(
+      const std::shared_ptr<const void>& identity);
+  // Sends the view's StateBlock frame with `descriptor` attached; false
+  // when it cannot go now, whole and first in the queue.
+  bool send_block(ProgramLink& program, uint32_t view, int descriptor);
   static void wake(ViewLink& view);
 
   HostTiming timing_;
@@ -151,7 +174,12 @@ class PanelHost {
   std::shared_ptr<ProgramLink> current_;               // takes the next opening
   std::vector<std::shared_ptr<ProgramLink>> leaving_;  // said Leaving, views still open
   std::vector<Ended> ended_;
-  std::vector<std::pair<std::weak_ptr<const void>, uint32_t>> keys_;
+  struct Known {
+    std::weak_ptr<const void> identity;
+    uint32_t key;
+    std::shared_ptr<InstanceLink> link;
+  };
+  std::vector<Known> instances_;
   uint32_t next_view_ = 1;
   uint32_t next_key_ = 1;
 };

@@ -78,6 +78,9 @@ std::optional<Decoded> decode_per_view(Kind kind, uint32_t view, std::string_vie
     case Kind::Close:
       if (!rest.empty()) return std::nullopt;
       return Close{view};
+    case Kind::StateBlock:
+      if (!rest.empty()) return std::nullopt;
+      return StateBlock{view};
     default:
       return std::nullopt;
   }
@@ -163,6 +166,11 @@ void put_open(std::string& out, const Open& open) {
 
 void put_close(std::string& out, uint32_t view) {
   put_header(out, Kind::Close, 4);
+  put_u32(out, view);
+}
+
+void put_state_block(std::string& out, uint32_t view) {
+  put_header(out, Kind::StateBlock, 4);
   put_u32(out, view);
 }
 

@@ -26,6 +26,8 @@
 //   Scale    view, device pixels per point in thousandths, 0 = the
 //            platform's own
 //   Visible  view, one byte, 0 or 1
+//   StateBlock view: the state block's descriptor (state_block.h) for the
+//            view's page rides on the frame's bytes as SCM_RIGHTS
 //   Quit     (empty) the whole program ends
 //
 // Lengths are bounded per direction: a header that announces a longer body
@@ -64,6 +66,7 @@ enum class Kind : uint8_t {
   Quit = 20,
   Open = 21,
   Close = 22,
+  StateBlock = 23,
 };
 
 // Whether frames of this kind start with a view.
@@ -120,10 +123,13 @@ struct Open {
 struct Close {
   uint32_t view;
 };
+struct StateBlock {
+  uint32_t view;
+};
 
 // A frame's meaning; its texts point into the frame's bytes.
 using Decoded = std::variant<Hello, Request, Message, Failed, Leaving, Response, Resize, Scale,
-                             Visible, Quit, Open, Close>;
+                             Visible, Quit, Open, Close, StateBlock>;
 
 // Each appends one frame to `out`. A body that would exceed its direction's
 // bound is the caller's to avoid (see fits_to_plugin).
@@ -141,6 +147,8 @@ void put_visible(std::string& out, uint32_t view, bool visible);
 void put_quit(std::string& out);
 void put_open(std::string& out, const Open& open);
 void put_close(std::string& out, uint32_t view);
+// The frame only: its descriptor is the sender's to attach.
+void put_state_block(std::string& out, uint32_t view);
 
 // A scale in thousandths as put_scale sends it.
 uint32_t thousandths_of(double scale);

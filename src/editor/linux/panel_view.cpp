@@ -14,6 +14,7 @@ PanelView::PanelView(PanelHost& host, std::shared_ptr<ViewLink> link, WebViewSet
     : host_(host),
       link_(std::move(link)),
       settings_(std::move(settings)),
+      state_update_(std::move(settings_.state_update)),
       descriptor_(link_->epoll) {}
 
 PanelView::~PanelView() {
@@ -76,6 +77,27 @@ void PanelView::pump() {
   if (failure) {
     failed_ = true;
     if (settings_.failure_handler) settings_.failure_handler(*failure);
+    return;
+  }
+  publish_state();
+}
+
+void PanelView::publish_state() {
+  InstanceLink& instance = *link_->instance;
+  if (!state_update_ || !instance.block || instance.publisher != link_->id) return;
+  try {
+    if (const std::optional<PublishedState> state = state_update_()) {
+      // Numbers go on from the instance's earlier openings, so a page kept
+      // from one of them never takes a new document for one it has shown.
+      instance.last_change = instance.change_base + state->change;
+      instance.block->publish(state->document, instance.last_change, instance.heard);
+      instance.heard_published = instance.heard;
+    } else if (instance.heard != instance.heard_published) {
+      instance.block->publish_heard(instance.heard);
+      instance.heard_published = instance.heard;
+    }
+  } catch (...) {
+    // Out of memory for the document: the page keeps the last one for now.
   }
 }
 
@@ -85,6 +107,7 @@ void PanelView::handle(const QueuedFrame& queued) {
   if (const auto* request = std::get_if<pp::Request>(&*decoded)) {
     answer(*request);
   } else if (const auto* message = std::get_if<pp::Message>(&*decoded)) {
+    ++link_->instance->heard;
     try {
       if (settings_.message_handler) settings_.message_handler(message->text);
     } catch (...) {

@@ -12,6 +12,12 @@
 // closes the descriptor itself leaves the view without one: the view never
 // closes that number again, and `pump_fd` says -1.
 //
+// The state: the instance's shared block goes to the program with the
+// opening; each pump publishes into it the state document when it changed,
+// and the number of the page's texts handled so far whenever that grew (the
+// page takes a document only once it reflects every text it posted), and
+// the page reads it there without a request.
+//
 // Releasing the view returns at once: the program is asked to close it and
 // keeps its page hidden for the next opening of the same instance.
 //
@@ -45,12 +51,14 @@ class PanelView final : public WebView {
 
  private:
   void handle(const QueuedFrame& frame);
+  void publish_state();
   void answer(const panel_protocol::Request& request);
   bool descriptor_is_ours() const;
 
   PanelHost& host_;
   std::shared_ptr<ViewLink> link_;
   WebViewSettings settings_;
+  std::function<std::optional<PublishedState>()> state_update_;
   std::string outgoing_;  // answers not yet handed to the owner
   int descriptor_;        // -1 once the host closed it
   bool failed_ = false;

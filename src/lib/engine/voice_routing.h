@@ -5,6 +5,7 @@
 // are numbered in row order without the accent row.
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -109,6 +110,7 @@ inline constexpr uint64_t kNoteMask = [] {
   for (const NoteVoice& n : kNoteTable) mask |= uint64_t{1} << (n.note - kLowestNote);
   return mask;
 }();
-static_assert(kNoteMask == 567406507631ull);
+static_assert(std::popcount(kNoteMask) == static_cast<int>(kNoteTable.size()),
+              "every sound has a note of its own");
 
 }  // namespace zumbak::routing

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "voices/families/drum_voice.h"
+#include "voices/families/families.h"
 
 namespace zumbak {
 
@@ -158,7 +159,7 @@ constexpr bool every_row_has_a_level() {
 }  // namespace kit_checks
 
 static_assert(kit_checks::sounds_name_their_voices(),
-              "a kit row's code is the code of the voice kind it names (kVoiceCodes)");
+              "a kit row's code is the code of the voice kind it names (families.h)");
 static_assert(kit_checks::every_voice_once(), "every voice kind is played by exactly one kit row");
 static_assert(kit_checks::notes_distinct(), "each sound has its own MIDI note, from 36 to 75");
 static_assert(kit_checks::every_row_has_a_level(), "every instrument has a level knob");

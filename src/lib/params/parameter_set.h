@@ -80,12 +80,18 @@ class ParameterSet {
   std::atomic<uint32_t>& editor_width() { return editor_width_; }
   const std::atomic<uint32_t>& editor_width() const { return editor_width_; }
 
+  // The name of the factory preset last loaded, empty when the state came
+  // from anywhere else. Saved with the state; main thread only.
+  const std::string& loaded_preset() const { return loaded_preset_; }
+  void set_loaded_preset(std::string_view name) { loaded_preset_.assign(name); }
+
  private:
   std::array<std::atomic<double>, kParamCount> plain_;
   std::array<std::atomic<double>, kParamCount> mod_;
   std::atomic<uint64_t> changes_{0};
   PatternMemory pattern_;
   std::atomic<uint32_t> editor_width_{kDefaultEditorWidth};
+  std::string loaded_preset_;
 };
 
 static_assert(std::atomic<double>::is_always_lock_free);

@@ -41,8 +41,13 @@ void apply_state_record(ParameterSet& params, const StateRecord& record) {
       params.set_plain(*index, *plain);
     }
   }
+  // A document without the preset field came from no preset (or from an
+  // older version): what was loaded before is no longer what plays.
+  params.set_loaded_preset({});
   for (const auto& [key, text] : record.fields) {
-    if (key == kPatternField) {
+    if (key == kPresetField) {
+      if (text.size() <= kMaxPresetName) params.set_loaded_preset(text);
+    } else if (key == kPatternField) {
       params.pattern().restore_text(text);
     } else if (key == kWidthField) {
       if (const std::optional<uint32_t> width = read_json_u32(text)) {

@@ -7,6 +7,9 @@
 // {"version":"0.1.0","params":{"ac_level":{"f32":0.5},...},
 //  "fields":{"editor-width":"960","pattern":"[[0,...],[0,...]]"}}
 //
+// After a factory preset was loaded, "fields" also has "preset" with its
+// name (after "pattern"); every other document is written without it.
+//
 // Main thread only (save and load run where the host calls them).
 
 #include <string>

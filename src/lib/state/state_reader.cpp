@@ -8,7 +8,7 @@
 // Each parameter value is an object with exactly one member "f32" (number or
 // null), "i32" (integer in range), "bool" or "string". Each field is a string.
 // The record keeps only the members that the parameter set can apply (known
-// parameter ids, the two fields): the rest are read and checked, then
+// parameter ids, the persisted fields): the rest are read and checked, then
 // dropped, so that a document of millions of unknown members costs a few
 // times its size in memory.
 // No text (name or value) may hold U+0000, which our writer never produces
@@ -147,7 +147,7 @@ class StateReader final : public RejectingSax {
           keep_ = find_param(k).has_value();
           param_keys_.push_back(k);
         } else {
-          keep_ = k == kWidthField || k == kPatternField;
+          keep_ = k == kWidthField || k == kPatternField || k == kPresetField;
           field_keys_.push_back(k);
         }
         current_key_ = std::move(k);

@@ -3,6 +3,7 @@
 // set: the version text, the parameter values by id and the persisted fields
 // by key, each kept in byte order of its keys.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,6 +19,10 @@ class ParameterSet;
 // The persisted fields, by key.
 inline constexpr std::string_view kWidthField = "editor-width";
 inline constexpr std::string_view kPatternField = "pattern";
+// Written only after a factory preset was loaded: its name.
+inline constexpr std::string_view kPresetField = "preset";
+// A preset name longer than this is not one of ours and reads as none.
+inline constexpr std::size_t kMaxPresetName = 128;
 
 // One parameter value, tagged by its kind in the document: "f32", "i32",
 // "bool" or "string". An "f32" written as null (a value that was not
@@ -34,7 +39,8 @@ struct StateRecord {
 };
 
 // The record of the current values: floats as f32, `select` and `variation`
-// as i32, switches as bool; fields "editor-width" and "pattern".
+// as i32, switches as bool; fields "editor-width" and "pattern", and
+// "preset" when a factory preset was loaded.
 StateRecord build_state_record(const ParameterSet& params);
 
 // The compact document text of a record.

@@ -135,10 +135,15 @@ StateRecord build_state_record(const ParameterSet& params) {
   for (const std::size_t i : kIdOrder) {
     record.params.emplace_back(std::string(kParams[i].id), value_of(kParams[i], params.plain(i)));
   }
-  // Fields in byte order of their keys: "editor-width" before "pattern".
+  // Fields in byte order of their keys: "editor-width", "pattern", "preset".
   record.fields.emplace_back(std::string(kWidthField),
                              std::to_string(params.editor_width().load(std::memory_order_relaxed)));
   record.fields.emplace_back(std::string(kPatternField), params.pattern().save_text());
+  // Absent unless a preset was loaded, so that every other document stays
+  // as it always was.
+  if (!params.loaded_preset().empty()) {
+    record.fields.emplace_back(std::string(kPresetField), params.loaded_preset());
+  }
   return record;
 }
 

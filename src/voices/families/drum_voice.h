@@ -16,16 +16,11 @@
 
 namespace zumbak {
 
-// The number of a kind is also its slot in the pool.
+// The number of a kind is also its slot in the pool. What each kind is (its
+// code, the family that plays it, its place in the heard order) is listed
+// once, in families.h, which checks the list against this enumeration.
 enum class VoiceKind : uint8_t { BD, SD, LT, MT, HT, LC, MC, HC, RS, CL, CP, MA, CB, CY, OH, CH };
-constexpr std::size_t kVoiceCount = 16;
-
-// Each kind's two-letter code, by slot: the names of the enumerators.
-inline constexpr std::array<const char*, kVoiceCount> kVoiceCodes = {
-    "BD", "SD", "LT", "MT", "HT", "LC", "MC", "HC", "RS", "CL", "CP", "MA", "CB", "CY", "OH", "CH"};
-constexpr const char* voice_code(VoiceKind kind) {
-  return kVoiceCodes[static_cast<std::size_t>(kind)];
-}
+constexpr std::size_t kVoiceCount = static_cast<std::size_t>(VoiceKind::CH) + 1;
 
 // Each knob runs from 0 to 1; 0.5 for a knob the instrument lacks.
 struct VoiceKnobs {

@@ -1,13 +1,15 @@
 #pragma once
 
-// Every voice kind's sound family, each named beside its kind: the one list
-// that the voice record and the pool renderer read. A family's header holds
+// The list of the voice kinds: each kind's code and sound family, in the
+// order the pool renderer lays them out; the one list that the voice record,
+// the pool renderer and the kit table read. A family's header holds
 // its constants, its parts and marks, and its mixing formula; its recipe
 // file, the set-up of a trigger and the plain sample. Internal to the voices
 // library.
 
 #include <array>
 #include <cstddef>
+#include <string_view>
 #include <tuple>
 #include <utility>
 
@@ -22,57 +24,108 @@
 
 namespace zumbak {
 
-// One entry of the list: the family that plays kind kKind.
-template <VoiceKind kKind, class F>
+// A voice kind's two-letter code, held as a template argument.
+struct VoiceCode {
+  char text[3];
+  consteval VoiceCode(const char (&code)[3]) : text{code[0], code[1], '\0'} {}
+};
+
+// One entry of the list: kind kKind, its code, and the family that plays it.
+template <VoiceKind kKind, VoiceCode kCode, class F>
 struct KindFamily {
   static constexpr VoiceKind kind = kKind;
+  static constexpr const char* code = kCode.text;
   using Family = F;
 };
 
+// The voice kinds, from the most often heard together to the least: the pool
+// renderer lays out its lanes in this order (pool_lanes.h), so that the
+// voices of a common pattern share the first vectors and its passes can
+// leave the others' vectors alone. Each kind's code is its enumerator's
+// name; the kit table (kit.h) names every kind once, by this code.
 // clang-format off
 using Families = std::tuple<
-    KindFamily<VoiceKind::BD, BassDrum>,
-    KindFamily<VoiceKind::SD, SnareDrum>,
-    KindFamily<VoiceKind::LT, TomOrConga>,
-    KindFamily<VoiceKind::MT, TomOrConga>,
-    KindFamily<VoiceKind::HT, TomOrConga>,
-    KindFamily<VoiceKind::LC, TomOrConga>,
-    KindFamily<VoiceKind::MC, TomOrConga>,
-    KindFamily<VoiceKind::HC, TomOrConga>,
-    KindFamily<VoiceKind::RS, RimShot>,
-    KindFamily<VoiceKind::CL, Claves>,
-    KindFamily<VoiceKind::CP, HandClap>,
-    KindFamily<VoiceKind::MA, Maracas>,
-    KindFamily<VoiceKind::CB, CowBell>,
-    KindFamily<VoiceKind::CY, Cymbal>,
-    KindFamily<VoiceKind::OH, HiHat>,
-    KindFamily<VoiceKind::CH, HiHat>>;
+    KindFamily<VoiceKind::BD, "BD", BassDrum>,
+    KindFamily<VoiceKind::SD, "SD", SnareDrum>,
+    KindFamily<VoiceKind::CP, "CP", HandClap>,
+    KindFamily<VoiceKind::MA, "MA", Maracas>,
+    KindFamily<VoiceKind::CB, "CB", CowBell>,
+    KindFamily<VoiceKind::CY, "CY", Cymbal>,
+    KindFamily<VoiceKind::OH, "OH", HiHat>,
+    KindFamily<VoiceKind::CH, "CH", HiHat>,
+    KindFamily<VoiceKind::RS, "RS", RimShot>,
+    KindFamily<VoiceKind::CL, "CL", Claves>,
+    KindFamily<VoiceKind::LT, "LT", TomOrConga>,
+    KindFamily<VoiceKind::MT, "MT", TomOrConga>,
+    KindFamily<VoiceKind::HT, "HT", TomOrConga>,
+    KindFamily<VoiceKind::LC, "LC", TomOrConga>,
+    KindFamily<VoiceKind::MC, "MC", TomOrConga>,
+    KindFamily<VoiceKind::HC, "HC", TomOrConga>>;
 // clang-format on
 
 namespace families {
+
+template <std::size_t I>
+using Entry = std::tuple_element_t<I, Families>;
+inline constexpr std::size_t kListed = std::tuple_size_v<Families>;
 
 // Where kind k sits in the list; kVoiceCount when it is not there once.
 template <std::size_t... I>
 consteval std::size_t index_of(VoiceKind k, std::index_sequence<I...>) {
   std::size_t at = kVoiceCount;
   std::size_t count = 0;
-  ((std::tuple_element_t<I, Families>::kind == k ? (at = I, ++count) : 0), ...);
+  ((Entry<I>::kind == k ? (at = I, ++count) : 0), ...);
   return count == 1 ? at : kVoiceCount;
 }
 
 consteval std::size_t index_of(VoiceKind k) {
-  return index_of(k, std::make_index_sequence<std::tuple_size_v<Families>>{});
+  return index_of(k, std::make_index_sequence<kListed>{});
 }
 
 consteval bool every_kind_once() {
   for (std::size_t k = 0; k < kVoiceCount; ++k)
     if (index_of(static_cast<VoiceKind>(k)) == kVoiceCount) return false;
-  return std::tuple_size_v<Families> == kVoiceCount;
+  return kListed == kVoiceCount;
+}
+
+consteval bool codes_distinct() {
+  constexpr auto codes = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<std::string_view, kListed>{Entry<I>::code...};
+  }
+  (std::make_index_sequence<kListed>{});
+  for (std::size_t i = 0; i < kListed; ++i) {
+    if (codes[i].size() != 2) return false;
+    for (std::size_t j = 0; j < i; ++j)
+      if (codes[i] == codes[j]) return false;
+  }
+  return true;
 }
 
 }  // namespace families
 
-static_assert(families::every_kind_once(), "every voice kind names its family exactly once");
+static_assert(families::every_kind_once(),
+              "every voice kind is listed exactly once, and nothing else is (kVoiceCount)");
+static_assert(families::codes_distinct(), "every voice kind has a two-letter code of its own");
+
+// Each kind's code, by slot.
+inline constexpr std::array<const char*, kVoiceCount> kVoiceCodes =
+    []<std::size_t... I>(std::index_sequence<I...>) {
+  std::array<const char*, kVoiceCount> codes{};
+  ((codes[static_cast<std::size_t>(families::Entry<I>::kind)] = families::Entry<I>::code), ...);
+  return codes;
+}
+(std::make_index_sequence<families::kListed>{});
+
+constexpr const char* voice_code(VoiceKind kind) {
+  return kVoiceCodes[static_cast<std::size_t>(kind)];
+}
+
+// The kinds in the order of the list.
+inline constexpr std::array<VoiceKind, kVoiceCount> kListedKinds =
+    []<std::size_t... I>(std::index_sequence<I...>) {
+  return std::array<VoiceKind, kVoiceCount>{families::Entry<I>::kind...};
+}
+(std::make_index_sequence<families::kListed>{});
 
 template <VoiceKind kKind>
 using FamilyOf = typename std::tuple_element_t<families::index_of(kKind), Families>::Family;

@@ -24,20 +24,11 @@ constexpr const VoiceParts& parts(K voice) {
   return kPartsOf[static_cast<std::size_t>(voice)];
 }
 
-// The voices from the most often heard together to the least: the lanes are
-// laid out in this order, so that the voices of a common pattern share the
-// first vectors and the passes can leave the others' vectors alone.
-inline constexpr std::array<K, kVoiceCount> kHeardOrder{
-    K::BD, K::SD, K::CP, K::MA, K::CB, K::CY, K::OH, K::CH,
-    K::RS, K::CL, K::LT, K::MT, K::HT, K::LC, K::MC, K::HC,
-};
-static_assert(
-    [] {
-      unsigned seen = 0;
-      for (K v : kHeardOrder) seen |= 1u << static_cast<unsigned>(v);
-      return seen == (1u << kVoiceCount) - 1u;
-    }(),
-    "every voice has its place in the order");
+// The voices from the most often heard together to the least: the order of
+// the list of families (families.h). The lanes are laid out in this order,
+// so that the voices of a common pattern share the first vectors and the
+// passes can leave the others' vectors alone.
+inline constexpr const std::array<K, kVoiceCount>& kHeardOrder = kListedKinds;
 
 // A lane for each of a kind of part (each segment, each sine) of every
 // voice, in the heard order: make(voice, i) for its i-th part.

@@ -52,6 +52,18 @@ class IComponentHandler : public FUnknown {
   virtual tresult restartComponent(int32_t flags) = 0;
 };
 
+// Offered by some hosts' component handlers beside IComponentHandler.
+class IComponentHandler2 : public FUnknown {
+ public:
+  static constexpr Uid iid = Uid::of(0xF040B4B3, 0xA36045EC, 0xABCDC045, 0xB4D5A2CC);
+
+  // Something the parameters do not show changed: the project needs saving.
+  virtual tresult setDirty(TBool state) = 0;
+  virtual tresult requestOpenEditor(FIDString name) = 0;
+  virtual tresult startGroupEdit() = 0;
+  virtual tresult finishGroupEdit() = 0;
+};
+
 // The view type createView is asked for.
 inline constexpr char kEditorViewType[] = "editor";
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "presets/preset_state.h"
+
 namespace zumbak::vst3 {
 
 namespace {
@@ -26,6 +28,27 @@ void EditorGestures::set_normalised(std::size_t index, double normalised) {
   if (index >= kParamCount || !std::isfinite(normalised)) return;
   params_->set_normalised(index, normalised);
   if (handler_ != nullptr) handler_->performEdit(param_id(index), params_->normalised(index));
+}
+
+void EditorGestures::mark_dirty() {
+  if (handler_ == nullptr) return;
+  void* out = nullptr;
+  if (handler_->queryInterface(IComponentHandler2::iid.data(), &out) != kResultOk ||
+      out == nullptr) {
+    return;
+  }
+  auto* handler2 = static_cast<IComponentHandler2*>(out);
+  handler2->setDirty(1);
+  handler2->release();
+}
+
+bool EditorGestures::load_preset(const FactoryPreset& preset) {
+  if (!load_factory_preset(*params_, preset)) return false;
+  if (state_loaded_) state_loaded_();
+  // Every value changed without the host setting it: it reads them again.
+  if (handler_ != nullptr) handler_->restartComponent(kParamValuesChanged);
+  mark_dirty();
+  return true;
 }
 
 void EditorGestures::end_gesture(std::size_t index) {

@@ -128,10 +128,12 @@ bool EditorPlugView::start_pump() {
   // A host may call the handler at once, on another thread, and may hold
   // its own lock around it: it is registered with no lock of ours held, and
   // reaches the view only once everything is registered. The view's
-  // descriptor stays the same while it is open.
-  timer_registered_ = run_loop_->registerTimer(pump_, kPumpMilliseconds) == kResultOk;
+  // descriptor stays the same while it is open; where the run loop
+  // watches it, the timer can tick more slowly.
   view_fd_ = handle_->pump_fd();
   fd_watched_ = view_fd_ >= 0 && run_loop_->registerEventHandler(pump_, view_fd_) == kResultOk;
+  const TimerInterval period = fd_watched_ ? kWatchedPumpMilliseconds : kPumpMilliseconds;
+  timer_registered_ = run_loop_->registerTimer(pump_, period) == kResultOk;
   if (!timer_registered_ && !fd_watched_) return false;
   pump_->attach(*this);
   return true;
@@ -199,19 +201,22 @@ tresult EditorPlugView::getSize(ViewRect* size) {
   return kResultOk;
 }
 
-// The host has given the window a new size: the view fills it, and a width
-// the host chose (not the one reported) becomes the editor width, within
-// what the panel allows, so that getSize agrees and the project keeps it. A
-// host that gives the size reported leaves a restored width as it was.
+// The host has given the window a new size: the view fills it (a window of
+// another shape shows the whole panel inside it), and a size the host chose
+// (not the one reported) becomes the editor width it negotiates, so that
+// getSize agrees with checkSizeConstraint and the project keeps it. A host
+// that gives the size reported leaves a restored width as it was.
 tresult EditorPlugView::onSize(ViewRect* new_size) {
   if (new_size == nullptr) return kInvalidArgument;
   const ViewBounds pixels{length_of(new_size->left, new_size->right),
                           length_of(new_size->top, new_size->bottom)};
   if (pixels.width == 0 || pixels.height == 0) return kResultOk;
   const double scale = pixel_scale();
-  if (int64_t{pixels.width} != reported_rect().right) {
-    params_->editor_width().store(editor_width_fitting(pixels.width, UINT32_MAX, scale),
-                                  std::memory_order_relaxed);
+  const ViewRect reported = reported_rect();
+  if (int64_t{pixels.width} != reported.right || int64_t{pixels.height} != reported.bottom) {
+    params_->editor_width().store(
+        negotiated_editor_width(pixels.width, pixels.height, editor_.editor_size().width, scale),
+        std::memory_order_relaxed);
   }
   if (handle_) {
     const auto hold = hold_pump();
@@ -229,14 +234,13 @@ tresult EditorPlugView::canResize() {
   return kResultTrue;
 }
 
-// The panel keeps its proportions: the width within what the panel allows,
-// the height nine sixteenths of it, both in the host's pixels.
+// The panel keeps its proportions: the size negotiated as every format
+// does (editor_size.h), in the host's pixels.
 tresult EditorPlugView::checkSizeConstraint(ViewRect* rect) {
   if (rect == nullptr) return kInvalidArgument;
-  const double scale = pixel_scale();
-  const uint32_t width =
-      editor_width_fitting(length_of(rect->left, rect->right), UINT32_MAX, scale);
-  const ViewBounds pixels = to_pixels(editor_bounds(width), scale);
+  const ViewBounds pixels =
+      negotiated_size(length_of(rect->left, rect->right), length_of(rect->top, rect->bottom),
+                      editor_.editor_size().width, pixel_scale());
   rect->right = coordinate(int64_t{rect->left} + pixels.width);
   rect->bottom = coordinate(int64_t{rect->top} + pixels.height);
   return kResultTrue;

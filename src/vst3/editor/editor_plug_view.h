@@ -41,8 +41,11 @@ class EditorPlugView final
       public ResizeTarget,
       public PumpTarget {
  public:
-  // How often the host's timer pumps the web view.
+  // How often the host's timer pumps the web view: where the run loop also
+  // watches the view's descriptor (the page's texts arrive through it), the
+  // timer only has to publish the state, and 30 times a second is enough.
   static constexpr TimerInterval kPumpMilliseconds = 16;
+  static constexpr TimerInterval kWatchedPumpMilliseconds = 33;
 
   // Made with one reference, which createView hands to the host. `gestures`
   // belongs to `owner`, which the view keeps alive with a reference.

@@ -1,4 +1,4 @@
-#include "vst3/editor/editor_view.h"
+#include "vst3/editor_view.h"
 
 #include <new>
 

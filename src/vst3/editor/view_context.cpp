@@ -14,6 +14,14 @@ void ViewContext::end_gesture(std::size_t index) {
   if (gestures_ != nullptr) gestures_->end_gesture(index);
 }
 
+void ViewContext::mark_dirty() {
+  if (gestures_ != nullptr) gestures_->mark_dirty();
+}
+
+bool ViewContext::load_preset(const FactoryPreset& preset) {
+  return gestures_ != nullptr && gestures_->load_preset(preset);
+}
+
 bool ViewContext::request_resize(uint32_t width, uint32_t height) {
   return view_ != nullptr && view_->request_host_resize(width, height);
 }

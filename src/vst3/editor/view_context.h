@@ -29,6 +29,8 @@ class ViewContext final : public EditorContext {
   void set_normalised(std::size_t index, double normalised) override;
   void end_gesture(std::size_t index) override;
   bool request_resize(uint32_t width, uint32_t height) override;
+  void mark_dirty() override;
+  bool load_preset(const FactoryPreset& preset) override;
 
   void detach() {
     gestures_ = nullptr;

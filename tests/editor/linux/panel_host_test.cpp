@@ -19,6 +19,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "editor/linux/panel_view.h"
+#include "editor/linux/state_block.h"
 
 namespace zumbak::testing {
 namespace {
@@ -629,6 +631,92 @@ TEST(PanelHost, AViewOpenWhenTheProgramSaidLeavingStaysWithIt) {
   first.read();
   EXPECT_EQ(recv(first.own(), &byte, 1, MSG_DONTWAIT), 0) << "the old program's socket is open";
   EXPECT_TRUE(later_calls.failures.empty());
+}
+
+// The descriptor that came with the next StateBlock frame the peer reads
+// (the frames before it are read too), or -1.
+int received_block(int socket, uint32_t& view) {
+  pp::FrameReader reader(pp::kMaxBodyToPanel);
+  int received = -1;
+  for (int round = 0; round < 64; ++round) {
+    char bytes[4096];
+    iovec into{bytes, sizeof bytes};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &into;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const ssize_t got = recvmsg(socket, &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+    if (got <= 0) break;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+      if (c->cmsg_type == SCM_RIGHTS) std::memcpy(&received, CMSG_DATA(c), sizeof received);
+    }
+    reader.feed(std::string_view(bytes, static_cast<std::size_t>(got)));
+    while (const auto frame = reader.next()) {
+      if (frame->kind == pp::Kind::StateBlock) {
+        view = pp::view_of(*frame).value_or(0);
+        return received;
+      }
+    }
+  }
+  if (received >= 0) close(received);
+  return -1;
+}
+
+// The instance's state block goes with each opening as a StateBlock frame
+// naming the view, its descriptor attached; the view's pumps publish the
+// document into it. A later opening of the same instance hands over the
+// same block, and its change numbers go on from the earlier opening's, so a
+// page kept from then takes the new opening's first document.
+TEST(PanelHost, HandsTheInstancesStateBlockToEachOpening) {
+  Peer peer;
+  Starter starter{{&peer}, {}};
+  PanelHost host;
+  Calls calls;
+  auto instance = std::make_shared<int>(3);
+  int documents = 0;
+  auto settings = [&] {
+    WebViewSettings s = calls.settings(instance);
+    s.state_update = [&documents, text = std::string()]() mutable -> std::optional<PublishedState> {
+      if (documents % 2 == 1) return std::nullopt;
+      text = "{\"n\":" + std::to_string(++documents) + "}";
+      return PublishedState{text, 1};
+    };
+    return s;
+  };
+  auto open_one = [&] {
+    WebViewResult made = host.open({ParentWindow::Kind::X11, 77}, settings(), starter());
+    return std::move(std::get<std::unique_ptr<WebView>>(made));
+  };
+  auto view = open_one();
+  uint32_t named = 0;
+  const int first_fd = received_block(peer.own(), named);
+  ASSERT_GE(first_fd, 0);
+  EXPECT_NE(named, pp::kNoView);
+  struct stat first_file {};
+  ASSERT_EQ(fstat(first_fd, &first_file), 0);
+  auto reader = state_block::Reader::open(first_fd);
+  ASSERT_TRUE(reader);
+  peer.hello();
+  view->pump();
+  EXPECT_EQ(reader->change(), 1u);
+  ASSERT_TRUE(reader->read());
+  EXPECT_EQ(reader->read()->text, "{\"n\":1}");
+
+  view.reset();
+  documents = 0;
+  auto again = open_one();
+  const int second_fd = received_block(peer.own(), named);
+  ASSERT_GE(second_fd, 0);
+  struct stat second_file {};
+  ASSERT_EQ(fstat(second_fd, &second_file), 0);
+  close(second_fd);
+  EXPECT_EQ(second_file.st_ino, first_file.st_ino) << "a new block for the same instance";
+  again->pump();
+  EXPECT_EQ(reader->change(), 2u) << "the change number went back";
+  EXPECT_EQ(reader->read()->text, "{\"n\":1}");
+  EXPECT_TRUE(calls.failures.empty());
 }
 
 // A host that closes the view's registered descriptor and reuses the

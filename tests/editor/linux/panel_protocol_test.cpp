@@ -43,6 +43,7 @@ TEST(PanelProtocol, EveryFrameReadsBackHoweverTheBytesAreCut) {
   put_open(bytes, Open{6, 9, 0x1'2345'6789, 960, 540, 2000, true});
   put_close(bytes, 6);
   put_leaving(bytes);
+  put_state_block(bytes, 8);
 
   for (const std::size_t cut : {bytes.size(), std::size_t{1}, std::size_t{3}, std::size_t{7}}) {
     SCOPED_TRACE(cut);
@@ -50,7 +51,7 @@ TEST(PanelProtocol, EveryFrameReadsBackHoweverTheBytesAreCut) {
     // Texts point into the reader's buffer, which later feeds move: they are
     // compared below, from one feed of the whole stream.
     const std::vector<Decoded> frames = read_all(reader, bytes, cut);
-    ASSERT_EQ(frames.size(), 13u);
+    ASSERT_EQ(frames.size(), 14u);
     EXPECT_EQ(std::get<Hello>(frames[0]).version, kVersion);
     EXPECT_EQ(std::get<Request>(frames[1]).view, 3u);
     EXPECT_EQ(std::get<Request>(frames[1]).id, 7u);
@@ -75,6 +76,7 @@ TEST(PanelProtocol, EveryFrameReadsBackHoweverTheBytesAreCut) {
     EXPECT_TRUE(open.visible);
     EXPECT_EQ(std::get<Close>(frames[11]).view, 6u);
     EXPECT_TRUE(std::holds_alternative<Leaving>(frames[12]));
+    EXPECT_EQ(std::get<StateBlock>(frames[13]).view, 8u);
     EXPECT_FALSE(reader.broken());
   }
 

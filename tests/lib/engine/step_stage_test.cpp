@@ -105,6 +105,38 @@ TEST(StepStage, LoopWrapPlaysTheLoopStartAtTheWrapSample) {
   EXPECT_EQ(s.struck_at(LT), std::nullopt) << "step 4 lies past the loop end";
 }
 
+TEST(StepStage, ALoopStartOffTheGridResumesAtTheFirstStepInsideTheLoop) {
+  // At the wrap the sequencer goes on from the first whole step at or after
+  // the loop start, at its own sample; the step before the start is never
+  // played, neither at the wrap nor early.
+  const struct {
+    const char* name;
+    double from_beats;
+    BeatRange loop;
+    Row before, first;            // rows lit on the step before the start and the first inside
+    int before_step, first_step;  // their pattern steps
+    uint32_t first_at;            // the first step's sample after the wrap
+  } cases[] = {
+      // Beats 0.3 to 1.3 are steps 1.2 to 5.2; from step 4 the wrap falls at
+      // sample 7200 and step 2 at 4800 samples after it.
+      {"loop 0.3 to 1.3 beats", 1.0, BeatRange{0.3, 1.3}, rBD, rSD, 1, 2, 12000},
+      // A loop start that reads a hair below step 16, as one converted from
+      // seconds does: step 16 (pattern step 0) follows the wrap at once.
+      {"loop start at 15.999999999 steps", 4.75, BeatRange{15.999999999 / 4.0, 19.999999999 / 4.0},
+       rBD, rSD, 15, 0, 6000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene s;
+    s.host = HostPosition{c.from_beats, 120.0, c.loop};
+    s.set_row(0, c.before, {c.before_step});
+    s.set_row(0, c.first, {c.first_step});
+    s.play(c.first_at + 500);
+    EXPECT_EQ(s.struck_at(BD), std::nullopt) << "the step before the loop start";
+    EXPECT_EQ(s.struck_at(SD), c.first_at);
+  }
+}
+
 TEST(StepStage, LoopEndOnTheBlockEndDoesNotWrap) {
   Scene s;
   s.host = HostPosition{0.75, 120.0, BeatRange{0.0, 1.0}};  // steps 3..4 exactly

@@ -32,11 +32,17 @@ TEST(ParameterTable, HostNumberFollowsTheIdHash) {
 }
 
 TEST(ParameterTable, IndicesFollowTheTableOrder) {
+  // The accent level, the kit's controls in their own order, then the tail.
   static_assert(param_index("ac_level") == 0);
-  static_assert(param_index("tempo") == 28);
-  static_assert(param_index("variation") == 29);
-  static_assert(param_index("run") == 30);
-  static_assert(param_index("select") == 31);
+  for (std::size_t c = 0; c < kKitControlCount; ++c)
+    EXPECT_EQ(kParams[1 + c].id, kKitControls[c].id);
+  constexpr std::size_t tail = 1 + kKitControlCount;
+  static_assert(param_index("master") == tail);
+  static_assert(param_index("tempo") == tail + 1);
+  static_assert(param_index("variation") == tail + 2);
+  static_assert(param_index("run") == tail + 3);
+  static_assert(param_index("select") == tail + 4);
+  static_assert(kParamCount == tail + 5);
   EXPECT_EQ(kParams[param_index("bd_decay")].name, "BASS DRUM decay");
 }
 

@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
 
+#include "lib/engine/voice_routing.h"
 #include "lib/params/parameter_table.h"
 #include "support/queue_fixture.h"
 #include "support/sample_rate_cases.h"
@@ -295,6 +297,39 @@ TEST(Plugin, SampleRatesOutsideTheRangeAreRefused) {
       for (float x : b.data[0]) ASSERT_TRUE(x >= -1.0f && x <= 1.0f) << x;
     }
   }
+}
+
+TEST(Plugin, TheLoudestKitIsClippedToUnitAtTheOutput) {
+  // Every sound accented at full level, every knob at its top, struck
+  // together again and again at 384 kHz: the limiter alone lets a few
+  // samples past full scale, and the output holds them at exactly 1.
+  Plugin plugin;
+  plugin.initialise(384000.0);
+  plugin.reset();
+  for (std::size_t i = 0; i < kParamCount; ++i) {
+    if (kParams[i].kind == ParamKind::Float) plugin.params()->set_normalised(i, 1.0);
+  }
+  float peak = 0.0f;
+  int at_full_scale = 0;
+  for (int block = 0; block < 100; ++block) {
+    Buffer b(2, 256);
+    std::vector<NoteEvent> notes;
+    if (block % 4 == 0) {
+      for (const auto& n : routing::kNoteTable)
+        notes.push_back(VectorQueue::note_on(0, n.note, 1.0f));
+    }
+    VectorQueue q(notes);
+    run(plugin, b, q);
+    for (const auto& channel : b.data) {
+      for (float x : channel) {
+        ASSERT_TRUE(x >= -1.0f && x <= 1.0f) << x << " in block " << block;
+        peak = std::max(peak, std::fabs(x));
+        if (std::fabs(x) == 1.0f) ++at_full_scale;
+      }
+    }
+  }
+  EXPECT_EQ(peak, 1.0f);
+  EXPECT_GT(at_full_scale, 0) << "the clip was never reached: the test shows nothing";
 }
 
 TEST(Plugin, MasterGlideStartsFromPointEightAfterConstruction) {

@@ -2,10 +2,14 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
+
 namespace zumbak::testing {
 
 std::string ClapModule::path() {
-  return ZUMBAK_CLAP_MODULE_PATH;
+  // An installed copy instead of the built one, for checking an install.
+  const char* installed = std::getenv("ZUMBAK_TEST_CLAP_MODULE");
+  return installed != nullptr && *installed != '\0' ? installed : ZUMBAK_CLAP_MODULE_PATH;
 }
 
 ClapModule::ClapModule(const std::string& file) {

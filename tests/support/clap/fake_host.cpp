@@ -39,6 +39,7 @@ FakeHost::FakeHost() {
     if (std::strcmp(id, clap::kExtGui) == 0) return &s.gui_;
     if (std::strcmp(id, clap::kExtPresetLoad) == 0 && s.offer_preset_load) return &s.preset_load_;
     if (std::strcmp(id, clap::kExtParams) == 0 && s.offer_params) return &s.params_;
+    if (std::strcmp(id, clap::kExtState) == 0 && s.offer_state) return &s.state_;
     return nullptr;
   };
   host_.request_restart = [](const clap::Host* h) { ++self(h).restart_requests; };
@@ -56,8 +57,9 @@ FakeHost::FakeHost() {
     const FakeHost& s = self(h);
     return std::this_thread::get_id() == s.audio_thread.load() || s.role == ThreadRole::Audio;
   };
-  timer_support_.register_timer = [](const clap::Host* h, uint32_t, clap::Id* id) {
+  timer_support_.register_timer = [](const clap::Host* h, uint32_t period_ms, clap::Id* id) {
     ++self(h).timers_registered;
+    self(h).timer_periods.push_back(period_ms);
     *id = kTimerId;
     return true;
   };
@@ -100,9 +102,16 @@ FakeHost::FakeHost() {
   gui_.request_show = [](const clap::Host*) { return false; };
   gui_.request_hide = [](const clap::Host*) { return false; };
   gui_.closed = [](const clap::Host*, bool) {};
-  params_.rescan = [](const clap::Host*, uint32_t) {};
+  params_.rescan = [](const clap::Host* h, uint32_t flags) { self(h).rescans.push_back(flags); };
   params_.clear = [](const clap::Host*, clap::Id, uint32_t) {};
   params_.request_flush = [](const clap::Host* h) { ++self(h).flush_requests; };
+  state_.mark_dirty = [](const clap::Host* h) {
+    FakeHost& s = self(h);
+    ++s.dirty_marks;
+    if (std::this_thread::get_id() == s.audio_thread.load() || s.role != ThreadRole::Main) {
+      ++s.dirty_marks_off_main;
+    }
+  };
 }
 
 }  // namespace zumbak::testing

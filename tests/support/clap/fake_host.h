@@ -1,7 +1,7 @@
 #pragma once
 // A CLAP host for one plug-in instance. It offers the log, thread-check,
-// timer-support, posix-fd-support, gui, preset-load and (when asked) params
-// extensions and records what the plug-in asks of it; each offer can be
+// timer-support, posix-fd-support, gui, preset-load, state and (when asked)
+// params extensions and records what the plug-in asks of it; each offer can be
 // withdrawn, as a host without that extension would. Threads are
 // simulated: the thread check answers from `role`, which the test sets to
 // say on which of the host's threads the next call is made. A test that runs
@@ -23,6 +23,7 @@
 #include "clap/abi/ext/params.h"
 #include "clap/abi/ext/posix_fd_support.h"
 #include "clap/abi/ext/preset_load.h"
+#include "clap/abi/ext/state.h"
 #include "clap/abi/ext/thread_check.h"
 #include "clap/abi/ext/timer_support.h"
 #include "clap/abi/host.h"
@@ -57,7 +58,12 @@ class FakeHost {
   int restart_requests = 0;
   int callback_requests = 0;
   int flush_requests = 0;
+  std::vector<uint32_t> rescans;  // the flags of each params rescan
+  bool offer_state = true;
+  int dirty_marks = 0;           // state mark_dirty calls
+  int dirty_marks_off_main = 0;  // of those, made where the host's main thread is not
   int timers_registered = 0;
+  std::vector<uint32_t> timer_periods;  // in milliseconds, one per registration
   int timers_unregistered = 0;
   std::map<int, clap::PosixFdFlags> watched_fds;  // registered and not unregistered
   int fds_registered = 0;
@@ -86,6 +92,7 @@ class FakeHost {
   clap::HostGui gui_;
   clap::HostPresetLoad preset_load_;
   clap::HostParams params_;
+  clap::HostState state_;
 };
 
 }  // namespace zumbak::testing

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "support/clap/memory_streams.h"
+#include "support/host_number.h"
 
 namespace zumbak::testing {
 
@@ -91,6 +92,16 @@ double HostedPlugin::value(clap::Id id) const {
   double v = std::nan("");
   params().get_value(plugin_, id, &v);
   return v;
+}
+
+std::optional<clap::ParamInfo> HostedPlugin::param_info(std::string_view text_id) const {
+  host_.role = ThreadRole::Main;
+  const uint32_t count = params().count(plugin_);
+  for (uint32_t i = 0; i < count; ++i) {
+    clap::ParamInfo info{};
+    if (params().get_info(plugin_, i, &info) && info.id == host_number_of(text_id)) return info;
+  }
+  return std::nullopt;
 }
 
 std::vector<unsigned char> HostedPlugin::save() const {

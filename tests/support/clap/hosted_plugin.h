@@ -5,6 +5,8 @@
 // and destroys the instance in that order.
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "clap/abi/ext/audio_ports.h"
@@ -51,6 +53,9 @@ class HostedPlugin {
 
   // Main-thread helpers over the params and state extensions.
   double value(clap::Id id) const;
+  // The info of the parameter with text id `text_id`, found by walking the
+  // host's list for its host number, as a host would look it up.
+  std::optional<clap::ParamInfo> param_info(std::string_view text_id) const;
   std::vector<unsigned char> save() const;
   bool load(const std::vector<unsigned char>& bytes) const;
 

@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
+
 #include "support/vst3/host_object.h"
 
 namespace zumbak::testing {
@@ -15,7 +17,9 @@ using FactoryFn = vst3::IPluginFactory* (*)();
 }  // namespace
 
 std::string Vst3Module::bundle_path() {
-  return ZUMBAK_VST3_BUNDLE_PATH;
+  // An installed copy instead of the built one, for checking an install.
+  const char* installed = std::getenv("ZUMBAK_TEST_VST3_BUNDLE");
+  return installed != nullptr && *installed != '\0' ? installed : ZUMBAK_VST3_BUNDLE_PATH;
 }
 
 std::string Vst3Module::library_path() {

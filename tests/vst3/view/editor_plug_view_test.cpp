@@ -16,7 +16,10 @@
 #include <thread>
 #include <vector>
 
+#include "lib/state/state_document.h"
+#include "presets/factory_presets.h"
 #include "support/editor_fakes.h"
+#include "support/size_negotiation_cases.h"
 #include "support/vst3/component_handler.h"
 #include "support/vst3/fake_frame.h"
 #include "view_platform.h"
@@ -94,7 +97,8 @@ class EditorPlugViewTest : public ::testing::Test {
   RecordedLog log;
   Owner owner;
   RecordingComponentHandler handler;
-  EditorGestures gestures{params};
+  int engine_restarts = 0;
+  EditorGestures gestures{params, [this] { ++engine_restarts; }};
   FakeFrame frame;
   IPlugView* view = make_view();
 };
@@ -177,33 +181,46 @@ TEST_F(EditorPlugViewTest, ReportsTheEditorSizeInPixelsOfTheHostsScale) {
   EXPECT_EQ(size(), (ViewRect{0, 0, 1280, 720}));
 }
 
-TEST_F(EditorPlugViewTest, ConstrainsAHostsSizeToThePanelsWidthsAndProportions) {
-  const struct {
-    float scale;
-    ViewRect asked, constrained;
-  } cases[] = {
-      {1, {0, 0, 800, 100}, {0, 0, 800, 450}},
-      {1, {0, 0, 1001, 9999}, {0, 0, 1001, 563}},
-      {1, {0, 0, 100, 100}, {0, 0, 640, 360}},
-      {1, {0, 0, 5000, 10}, {0, 0, 1920, 1080}},
-      {1, {0, 0, -20, -20}, {0, 0, 640, 360}},
-      {1, {30, 40, 830, 0}, {30, 40, 830, 490}},
-      {1, {kLargest - 10, 0, kLargest, 0}, {kLargest - 10, 0, kLargest, 360}},
-      {2, {0, 0, 1600, 0}, {0, 0, 1600, 900}},
-      {2, {0, 0, 1601, 0}, {0, 0, 1600, 900}},
-      {2, {0, 0, 100, 0}, {0, 0, 1280, 720}},
-      {2, {0, 0, 5000, 0}, {0, 0, 3840, 2160}},
-      {1.5f, {0, 0, 1000, 0}, {0, 0, 999, 561}},
-  };
-  for (auto c : cases) {
-    ASSERT_EQ(set_scale(c.scale), kResultTrue);
-    EXPECT_EQ(view->checkSizeConstraint(&c.asked), kResultTrue);
-    EXPECT_EQ(c.asked, c.constrained) << c.scale;
-    // A constrained size needs no more constraining.
-    ViewRect again = c.asked;
+// Each proposal through checkSizeConstraint, again (nothing more to
+// constrain), then through onSize, after which getSize answers what
+// checkSizeConstraint said.
+TEST_F(EditorPlugViewTest, NegotiatesSizesAsCheckSizeConstraintSaysAndOnSizeThenTakes) {
+  ASSERT_EQ(attach(), kResultOk);
+  for (const SizeNegotiationCase& c : kSizeNegotiationCases) {
+    const std::string what = std::to_string(c.width) + " x " + std::to_string(c.height) + " at " +
+                             std::to_string(c.scale);
+    ASSERT_EQ(set_scale(static_cast<float>(c.scale)), kResultTrue);
+    params->editor_width().store(c.current);
+    const auto rect = [](uint32_t w, uint32_t h) {
+      return ViewRect{0, 0, static_cast<int32_t>(std::min<uint32_t>(w, kLargest)),
+                      static_cast<int32_t>(std::min<uint32_t>(h, kLargest))};
+    };
+    const ViewRect adjusted = rect(c.adjusted_width, c.adjusted_height);
+    ViewRect asked = rect(c.width, c.height);
+    EXPECT_EQ(view->checkSizeConstraint(&asked), kResultTrue);
+    EXPECT_EQ(asked, adjusted) << what;
+    ViewRect again = asked;
     view->checkSizeConstraint(&again);
-    EXPECT_EQ(again, c.asked) << c.scale;
+    EXPECT_EQ(again, asked) << what;
+
+    ViewRect given = rect(c.width, c.height);
+    EXPECT_EQ(view->onSize(&given), kResultOk);
+    if (c.width > 0 && c.height > 0) {
+      EXPECT_EQ(size(), adjusted) << what;
+    }
+    params->editor_width().store(c.current);
+    EXPECT_EQ(view->onSize(&asked), kResultOk);
+    EXPECT_EQ(size(), adjusted) << what;
   }
+  // Coordinates that do not start at 0, and sizes past the coordinates' range.
+  ASSERT_EQ(set_scale(1), kResultTrue);
+  params->editor_width().store(960);
+  ViewRect moved{30, 40, 830, 0};
+  view->checkSizeConstraint(&moved);
+  EXPECT_EQ(moved, (ViewRect{30, 40, 830, 490}));
+  ViewRect edge{kLargest - 10, 0, kLargest, 0};
+  view->checkSizeConstraint(&edge);
+  EXPECT_EQ(edge, (ViewRect{kLargest - 10, 0, kLargest, 360}));
   EXPECT_EQ(view->checkSizeConstraint(nullptr), kInvalidArgument);
 }
 
@@ -277,6 +294,8 @@ TEST_F(EditorPlugViewTest, TheViewsDescriptorPumpsItWhileItIsOpen) {
   ASSERT_EQ(frame.run_loop.fds.size(), 1u);
   ASSERT_EQ(frame.run_loop.fds.count(42), 1u);
   EXPECT_EQ(frame.run_loop.timers.size(), 1u);  // the timer pumps as well
+  // The descriptor carries the page's texts; the timer only the state.
+  EXPECT_EQ(frame.run_loop.intervals, std::vector<TimerInterval>{33});
 
   post_from_page("size 800");  // by the timer
   events->on_pump = [this] { events->live->settings.message_handler("size 1000"); };
@@ -454,8 +473,8 @@ TEST_F(EditorPlugViewTest, AWindowTheHostResizesBecomesTheEditorWidth) {
       {1, {5, 5, 3005, 1692}, 1920, {3000, 1687}},  // beyond what the panel allows
       {1, {0, 0, 0, 0}, 1920, {}},                  // no size at all: nothing changes
       {2, {0, 0, 2560, 1440}, 1280, {1280, 720}},   // pixels at scale 2
-      {2, {0, 0, 2560, 1441}, 1280, {1280, 721}},
-      {1.5f, {0, 0, 1501, 844}, 1000, {1001, 563}},
+      {2, {0, 0, 2560, 1441}, 1282, {1280, 721}},   // the bottom edge: half a point more
+      {1.5f, {0, 0, 1501, 844}, 1001, {1001, 563}},
   };
   for (const auto& c : cases) {
     ASSERT_EQ(set_scale(c.scale), kResultTrue);
@@ -545,6 +564,29 @@ TEST_F(EditorPlugViewTest, PanelGesturesReachTheComponentHandler) {
   EXPECT_NEAR(params->normalised(master), 0.25, 1e-6);
 }
 
+TEST_F(EditorPlugViewTest, StepsAndNewWidthsFromThePanelSetTheHostsDirtyFlag) {
+  gestures.set_handler(&handler);
+  view->setFrame(&frame);
+  ASSERT_EQ(attach(), kResultOk);
+  for (const char* text : {"begin master", "set master 0.25", "end master", "step 2 0 0"}) {
+    post_from_page(text);
+  }
+  EXPECT_TRUE(handler.dirty_calls.empty());
+  post_from_page("step 0 1 4");
+  post_from_page("size 800");
+  EXPECT_EQ(handler.dirty_calls, (std::vector<bool>{true, true}));
+  frame.accept = false;
+  post_from_page("size 1000");  // refused: nothing changed
+  EXPECT_EQ(handler.dirty_calls.size(), 2u);
+  EXPECT_EQ(handler.refs, 2u);  // every interface asked for was given back
+
+  // A handler without IComponentHandler2 is asked nothing more.
+  handler.offer_handler2 = false;
+  post_from_page("step 0 1 4");
+  EXPECT_EQ(handler.dirty_calls.size(), 2u);
+  EXPECT_EQ(params->pattern().snapshot()[1], 0u);  // flipped twice
+}
+
 TEST_F(EditorPlugViewTest, AFailedOpeningLogsOneLinePerOpeningAndKeepsItsSize) {
   view->release();
   view = make_view("no display");
@@ -558,6 +600,26 @@ TEST_F(EditorPlugViewTest, AFailedOpeningLogsOneLinePerOpeningAndKeepsItsSize) {
     EXPECT_EQ(view->removed(), kResultOk);
   }
   EXPECT_EQ(frame.run_loop.refs, 1u);
+}
+
+TEST_F(EditorPlugViewTest, APresetChosenInThePanelLoadsAsTheComponentStateDoes) {
+  gestures.set_handler(&handler);
+  view->setFrame(&frame);
+  ASSERT_EQ(attach(), kResultOk);
+  const FactoryPreset& preset = factory_presets()[7];
+  post_from_page("preset 7");
+  std::string expected(preset.document);
+  expected.insert(expected.size() - 2, R"(,"preset":")" + std::string(preset.name) + '"');
+  EXPECT_EQ(write_state(*params), expected);
+  EXPECT_EQ(engine_restarts, 1);
+  // The host reads every value again and counts the project changed.
+  EXPECT_EQ(handler.restarts, std::vector<int32_t>{kParamValuesChanged});
+  EXPECT_EQ(handler.dirty_calls, std::vector<bool>{true});
+  EXPECT_TRUE(handler.calls.empty());  // no edits of its own
+
+  post_from_page("preset 99");
+  EXPECT_EQ(engine_restarts, 1);
+  EXPECT_EQ(handler.restarts.size(), 1u);
 }
 
 }  // namespace

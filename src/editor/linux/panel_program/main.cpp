@@ -135,6 +135,14 @@ class Session {
       }
     } else if (const auto* visible = std::get_if<pp::Visible>(&*decoded)) {
       if (PanelWindow* page = page_of_view(visible->view)) page->set_host_visible(visible->visible);
+    } else if (const auto* block = std::get_if<pp::StateBlock>(&*decoded)) {
+      // Its descriptor came with its bytes: taken here whatever becomes of it.
+      const int fd = plugin_.take_descriptor();
+      if (PanelWindow* page = page_of_view(block->view)) {
+        page->take_state_block(fd);
+      } else if (fd >= 0) {
+        ::close(fd);
+      }
     }
     return true;
   }
@@ -154,6 +162,12 @@ class Session {
     if (context_ == nullptr) {
       // Nothing of the page is kept on disk.
       context_ = webkit_web_context_new_ephemeral();
+      // The page extension that reads the state block; without it the page
+      // asks for its state through the scheme.
+      const std::string extensions = page_extensions_folder();
+      if (!extensions.empty()) {
+        webkit_web_context_set_web_extensions_directory(context_, extensions.c_str());
+      }
       webkit_web_context_register_uri_scheme(context_, arguments_.scheme.c_str(), on_scheme_request,
                                              this, nullptr);
     }

@@ -2,6 +2,7 @@
 
 #include <gdk/gdkx.h>
 #include <gtk/gtkx.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -110,6 +111,7 @@ std::string PanelWindow::build(WebKitWebContext* context, const std::string& sta
   g_signal_connect(view_, "destroy", G_CALLBACK(on_widget_destroyed), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_ended), this);
   auto* web_view = WEBKIT_WEB_VIEW(view_);
+  handoff_ = std::make_unique<StateHandoff>(web_view);
   // Software compositing costs far less CPU than GL emulated in software.
   webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(web_view),
                                                    WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
@@ -119,6 +121,7 @@ std::string PanelWindow::build(WebKitWebContext* context, const std::string& sta
 
 PanelWindow::~PanelWindow() {
   closing_ = true;
+  handoff_.reset();
   finish_pending();
   release_plug();
   if (view_alive_) {
@@ -226,6 +229,14 @@ void PanelWindow::respond(const pp::Response& response) {
   pending_.erase(pending);
   respond_to(request, response.content_type, response.body);
   g_object_unref(request);
+}
+
+void PanelWindow::take_state_block(int fd) {
+  if (handoff_) {
+    handoff_->take_block(fd);
+  } else if (fd >= 0) {
+    close(fd);
+  }
 }
 
 void PanelWindow::resize(uint32_t width, uint32_t height) {

@@ -31,6 +31,7 @@
 
 #include "editor/linux/panel_program/parent_watch.h"
 #include "editor/linux/panel_program/plugin_socket.h"
+#include "editor/linux/panel_program/state_handoff.h"
 #include "editor/linux/panel_protocol.h"
 
 namespace zumbak::panel_program {
@@ -73,6 +74,8 @@ class PanelWindow {
   void resize(uint32_t width, uint32_t height);
   void set_scale(double scale);
   void set_host_visible(bool visible);
+  // The plug-in's state block for the page (-1: none); see StateHandoff.
+  void take_state_block(int fd);
   // The program is ending: the page's end is no failure.
   void closing() { closing_ = true; }
 
@@ -108,6 +111,7 @@ class PanelWindow {
   bool plug_alive_ = false;
   bool view_alive_ = false;
   std::unique_ptr<ParentWatch> parent_watch_;
+  std::unique_ptr<StateHandoff> handoff_;
 };
 
 }  // namespace zumbak::panel_program

@@ -5,6 +5,9 @@
 //
 // Threads: GTK's main thread only.
 
+#include <sys/socket.h>
+
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +19,9 @@ namespace zumbak::panel_program {
 class PluginSocket {
  public:
   explicit PluginSocket(int descriptor) : descriptor_(descriptor) {}
+  ~PluginSocket();
+  PluginSocket(const PluginSocket&) = delete;
+  PluginSocket& operator=(const PluginSocket&) = delete;
 
   // Each returns false once the plug-in is gone.
   bool send_hello();
@@ -29,15 +35,20 @@ class PluginSocket {
   // once the plug-in sent a frame longer than allowed.
   bool read_available();
   std::optional<panel_protocol::Frame> next() { return reader_.next(); }
+  // The oldest descriptor that came with the plug-in's bytes (the caller's
+  // to close), or -1. They arrive no later than the frame they go with.
+  int take_descriptor();
 
   int descriptor() const { return descriptor_; }
 
  private:
   bool send(const std::string& frame);
+  void keep_descriptors(msghdr& message);
 
   int descriptor_;
   panel_protocol::FrameReader reader_{panel_protocol::kMaxBodyToPanel};
   bool gone_ = false;
+  std::deque<int> descriptors_;  // received, not yet taken
 };
 
 }  // namespace zumbak::panel_program

@@ -1,4 +1,4 @@
-#include "clap/editor/gesture_outbox.h"
+#include "clap/gesture_outbox.h"
 
 #include "lib/params/parameter_table.h"
 
@@ -31,11 +31,49 @@ bool write(const clap::OutputEvents& out, GestureOutbox::Kind kind, std::size_t 
 
 }  // namespace
 
-bool GestureOutbox::push(Kind kind, std::size_t param, double plain_value) {
+bool GestureOutbox::has_room(uint32_t slots) const {
+  const uint32_t used =
+      tail_.load(std::memory_order_relaxed) - head_.load(std::memory_order_acquire);
+  return kCapacity - used >= slots + reserved_;
+}
+
+void GestureOutbox::put(Kind kind, std::size_t param, double plain_value) {
   const uint32_t tail = tail_.load(std::memory_order_relaxed);
-  if (tail - head_.load(std::memory_order_acquire) >= kCapacity) return false;
   ring_[tail % kCapacity] = {kind, static_cast<uint16_t>(param), plain_value};
   tail_.store(tail + 1, std::memory_order_release);
+}
+
+bool GestureOutbox::push(Kind kind, std::size_t param, double plain_value) {
+  if (param >= kParamCount) return false;
+  Open& open = open_[param];
+  switch (kind) {
+    case Kind::Begin:
+      // A second begin inside an open gesture would be one the host never
+      // sees closed: the gesture is open already.
+      if (open == Open::Queued) return false;
+      if (!has_room(2)) {
+        open = Open::Dropped;
+        return false;
+      }
+      open = Open::Queued;
+      ++reserved_;
+      break;
+    case Kind::Value:
+      if (!has_room(1)) return false;
+      break;
+    case Kind::End:
+      if (open == Open::Queued) {
+        --reserved_;  // into the slot held for it, which is always there
+      } else if (open == Open::Dropped) {
+        open = Open::No;
+        return false;
+      } else if (!has_room(1)) {
+        return false;
+      }
+      open = Open::No;
+      break;
+  }
+  put(kind, param, plain_value);
   return true;
 }
 

@@ -10,7 +10,10 @@
 // time, whichever thread runs `process` or `flush` (`drain`), which CLAP
 // never runs at once. When the ring is full (a host that neither processes
 // nor flushes) the newest gesture is dropped; the parameter set already
-// holds its value.
+// holds its value. Dropping never leaves a gesture open at the host: a
+// begin is queued only with room kept for its end, so the end of every
+// queued begin is queued too, the end of a dropped begin is dropped, and a
+// begin inside an open gesture is dropped.
 
 #include <array>
 #include <atomic>
@@ -18,6 +21,7 @@
 #include <cstdint>
 
 #include "clap/abi/events.h"
+#include "lib/params/parameter_table.h"
 
 namespace zumbak {
 
@@ -25,7 +29,8 @@ class GestureOutbox {
  public:
   enum class Kind : uint8_t { Begin, Value, End };
 
-  // False when the ring is full.
+  // False when the gesture was dropped: the ring is full, a begin comes
+  // while the parameter's gesture is open, or an end's begin was dropped.
   bool push(Kind kind, std::size_t param, double plain_value);
 
   // Writes every queued gesture to `out`, oldest first; stops, keeping the
@@ -39,6 +44,15 @@ class GestureOutbox {
     double plain_value;
   };
   static constexpr uint32_t kCapacity = 1024;  // a power of two
+
+  // The writer's own record: gestures whose begin is queued and end is not
+  // (each holds one slot back for its end), and those whose begin was dropped.
+  enum class Open : uint8_t { No, Queued, Dropped };
+  std::array<Open, kParamCount> open_{};
+  uint32_t reserved_ = 0;
+
+  bool has_room(uint32_t slots) const;
+  void put(Kind kind, std::size_t param, double plain_value);
 
   std::array<Entry, kCapacity> ring_{};
   std::atomic<uint32_t> head_{0};  // next to read; written by the reader
