@@ -29,15 +29,11 @@ void EditorHandle::set_visible(bool visible) {
   if (has_view()) slot_->view()->set_visible(visible);
 }
 
-namespace {
-
-void log_failure(LogSink& log, std::string_view reason) {
+void log_embed_failure(LogSink& log, std::string_view reason) {
   std::string line(kEmbedFailure);
   line += reason;
   log.write(LogLevel::Error, kEditorLogTarget, line);
 }
-
-}  // namespace
 
 PanelEditor::PanelEditor(std::shared_ptr<ParameterSet> params,
                          std::shared_ptr<std::atomic<int32_t>> playing_step)
@@ -46,7 +42,7 @@ PanelEditor::PanelEditor(std::shared_ptr<ParameterSet> params,
 bool PanelEditor::can_open(ParentWindow::Kind kind, LogSink& log) const {
   const std::string obstacle = child_view_obstacle(kind);
   if (obstacle.empty()) return true;
-  log_failure(log, obstacle);
+  log_embed_failure(log, obstacle);
   return false;
 }
 
@@ -71,7 +67,7 @@ EditorHandle PanelEditor::open_editor(ParentWindow parent, std::shared_ptr<Edito
     settings.message_handler =
         PanelMessageHandler(params_, build_parameter_id_map(), std::move(context), slot);
     // A view that stops working later says so once, in the same words.
-    settings.failure_handler = [&log](std::string_view reason) { log_failure(log, reason); };
+    settings.failure_handler = [&log](std::string_view reason) { log_embed_failure(log, reason); };
     settings.state_update =
         [params = params_, step = playing_step_,
          publisher = std::make_shared<StatePublisher>()]() -> std::optional<PublishedState> {
@@ -80,6 +76,7 @@ EditorHandle PanelEditor::open_editor(ParentWindow parent, std::shared_ptr<Edito
     };
     settings.start_address = kPanelStartAddress;
     settings.bounds = editor_size();
+    settings.instance = params_;
     try {
       made = make_view(parent, std::move(settings));
     } catch (const std::exception& e) {
@@ -91,7 +88,7 @@ EditorHandle PanelEditor::open_editor(ParentWindow parent, std::shared_ptr<Edito
     slot->fill(std::move(*view));
   } else {
     const std::string* reason = std::get_if<std::string>(&made);
-    log_failure(log, reason ? *reason : "the web view was not made");
+    log_embed_failure(log, reason ? *reason : "the web view was not made");
   }
   return EditorHandle(std::move(slot));
 }

@@ -37,6 +37,10 @@ inline constexpr std::string_view kPanelScheme = "zumbak";
 // The bare "plugin" flag tells the panel's script that it runs in the editor.
 inline constexpr std::string_view kPanelStartAddress = "zumbak://panel/?plugin";
 
+// Writes the editor's one failure line, "Zumbak webview failed to embed:
+// <reason>", to `log`.
+void log_embed_failure(LogSink& log, std::string_view reason);
+
 // Makes the platform's view; `create_child_view` unless a test hands in a
 // fake.
 using WebViewFactory = std::function<WebViewResult(ParentWindow, WebViewSettings)>;

@@ -65,6 +65,10 @@ struct WebViewSettings {
   std::function<std::optional<PublishedState>()> state_update;
   std::string start_address;
   ViewBounds bounds;  // logical points
+  // What the view shows the state of (the plug-in instance): a platform
+  // may keep a closed view's page for the next opening of the same one.
+  // Only its identity counts; null for none.
+  std::shared_ptr<const void> instance;
 };
 
 class WebView {

@@ -92,6 +92,51 @@ TEST(ClapEditor, SurvivesThePanelProgramsEndAndOpensAgain) {
   host.close_editor();
 }
 
+// Two instances' editors open at once in one host process: one panel
+// program shows both, each draws, a click in each lands in its own instance
+// only, and each gui.destroy returns at once.
+TEST(ClapEditor, TwoInstancesShowTheirOwnPanelsFromOneProgram) {
+  adopt_orphans();
+  ClapModule module;
+  GuiHost first(module);
+  GuiHost second(module);
+  ASSERT_TRUE(first.running() && second.running());
+  ASSERT_TRUE(first.open_editor());
+  ASSERT_TRUE(second.open_editor());
+  // Side by side, overlapping where no probe of the first one looks.
+  second.parent()->move(320, 490);
+  auto tick = [&] {
+    first.tick();
+    second.tick();
+  };
+  auto lamp = [](GuiHost& host, Point p) { return lamp_of(host.parent()->pixel(p.x, p.y)); };
+  ASSERT_TRUE(pump_until(tick, [&] {
+    return lamp(first, kStep16Lamp) == Lamp::Dark && lamp(second, kStep16Lamp) == Lamp::Dark;
+  }));
+  EXPECT_EQ(named(descendants(), "zumbak-panel").size(), 1u) << names(descendants());
+
+  const std::string first_row = bd_row(first.saved_state());
+  const std::string second_row = bd_row(second.saved_state());
+  xdotool(first.parent()->window(), "mousemove --window WIN " + at(kStep1Button) + " click 1");
+  EXPECT_TRUE(pump_until(tick, [&] { return bd_row(first.saved_state()) != first_row; }));
+  EXPECT_EQ(bd_row(second.saved_state()), second_row);
+  xdotool(second.parent()->window(), "mousemove --window WIN " + at(kStep1Button) + " click 1");
+  EXPECT_TRUE(pump_until(tick, [&] { return bd_row(second.saved_state()) != second_row; }));
+  EXPECT_NE(bd_row(first.saved_state()), first_row);
+  EXPECT_TRUE(pump_until(tick, [&] {
+    return lamp(first, kStep1Lamp) == lamp(second, kStep1Lamp) &&
+           lamp(first, kStep1Lamp) != Lamp::Dark;
+  }));
+
+  for (GuiHost* host : {&first, &second}) {
+    host->gui()->hide(host->plugin());
+    const auto start = std::chrono::steady_clock::now();
+    host->gui()->destroy(host->plugin());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5));
+    host->close_editor();
+  }
+}
+
 // Line by line from a child's standard output, waiting at most `deadline`.
 std::string read_line(int descriptor, std::chrono::seconds deadline) {
   std::string line;

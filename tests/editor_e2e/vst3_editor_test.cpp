@@ -14,6 +14,7 @@
 
 #include "editor_e2e/panel_probes.h"
 #include "editor_e2e/panel_scenario.h"
+#include "editor_e2e/processes.h"
 #include "editor_e2e/pump_until.h"
 #include "editor_e2e/vst3_gui_host.h"
 #include "lib/params/parameter_table.h"
@@ -46,29 +47,41 @@ TEST(Vst3Editor, ShowsThePanelAndCarriesEditsToThePluginAndTheHost) {
   grows_with_the_grip_and_reopens(host, "vst3_editor.ppm");
 }
 
-// Two instances' editors at once, closed as Linux hosts close them: the
-// views are released without removed(), one while the other still runs.
-TEST(Vst3Editor, TwoEditorsReleasedWithoutRemovalLeaveNothingRunning) {
+// Two instances' editors at once, in one panel program: each draws, a click
+// in each lands in its own instance only; then they are closed as Linux
+// hosts close them, the views released without removed(), one while the
+// other still runs, and each release returns at once.
+TEST(Vst3Editor, TwoEditorsShowTheirOwnInstancesAndCloseAtOnce) {
   Vst3Module module;
   Vst3GuiHost first(module);
   Vst3GuiHost second(module);
   ASSERT_TRUE(first.running() && second.running());
   ASSERT_TRUE(first.open_editor());
   ASSERT_TRUE(second.open_editor());
+  // Side by side, overlapping where no probe of the first one looks.
+  second.parent()->move(320, 490);
   auto tick = [&] {
     first.tick();
     second.tick();
   };
-  auto shown = [](Vst3GuiHost& host) {
-    return lamp_of(host.parent()->pixel(kStep16Lamp.x, kStep16Lamp.y)) == Lamp::Dark;
-  };
+  auto lamp = [](Vst3GuiHost& host, Point p) { return lamp_of(host.parent()->pixel(p.x, p.y)); };
+  auto shown = [&](Vst3GuiHost& host) { return lamp(host, kStep16Lamp) == Lamp::Dark; };
   ASSERT_TRUE(pump_until(tick, [&] { return shown(first) && shown(second); }));
+  EXPECT_EQ(named(descendants(), "zumbak-panel").size(), 1u) << names(descendants());
 
-  first.drop_editor();
+  const std::string first_row = bd_row(first.saved_state());
+  const std::string second_row = bd_row(second.saved_state());
+  xdotool(second.parent()->window(), "mousemove --window WIN " + at(kStep1Button) + " click 1");
+  EXPECT_TRUE(pump_until(tick, [&] { return bd_row(second.saved_state()) != second_row; }));
+  EXPECT_EQ(bd_row(first.saved_state()), first_row);
+  xdotool(first.parent()->window(), "mousemove --window WIN " + at(kStep1Button) + " click 1");
+  EXPECT_TRUE(pump_until(tick, [&] { return bd_row(first.saved_state()) != first_row; }));
+
+  EXPECT_LT(first.drop_editor(), std::chrono::milliseconds(5));
   EXPECT_EQ(first.timers_unregistered(), 1);
   for (int i = 0; i < 20; ++i) tick();
   EXPECT_TRUE(shown(second));
-  second.drop_editor();
+  EXPECT_LT(second.drop_editor(), std::chrono::milliseconds(5));
   EXPECT_EQ(second.timers_unregistered(), 1);
 }
 

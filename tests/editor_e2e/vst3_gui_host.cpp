@@ -48,10 +48,13 @@ void Vst3GuiHost::close_editor() {
   parent_.reset();
 }
 
-void Vst3GuiHost::drop_editor() {
+std::chrono::nanoseconds Vst3GuiHost::drop_editor() {
+  const auto start = std::chrono::steady_clock::now();
   view_->release();
+  const auto took = std::chrono::steady_clock::now() - start;
   view_ = nullptr;
   parent_.reset();
+  return took;
 }
 
 void Vst3GuiHost::tick() {

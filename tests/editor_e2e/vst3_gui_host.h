@@ -7,6 +7,7 @@
 // gestures, and the X11 window the editor opens into. The test is the
 // host's main thread and also plays its audio thread between ticks.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -41,7 +42,8 @@ class Vst3GuiHost {
   // removed(), setFrame(nullptr), the view released, then the window goes.
   void close_editor();
   // As Linux hosts close it: the view is released without removed().
-  void drop_editor();
+  // How long the release took.
+  std::chrono::nanoseconds drop_editor();
   XParent* parent() { return parent_.get(); }
   // The frame the host hands its views.
   vst3::IPlugFrame* frame() { return &frame_; }

@@ -12,11 +12,16 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "editor_e2e/processes.h"
@@ -47,8 +52,9 @@ struct Page {
   std::vector<std::string> messages;
   std::vector<std::string> failures;
 
-  WebViewSettings settings(ViewBounds bounds) {
+  WebViewSettings settings(ViewBounds bounds, std::shared_ptr<const void> instance = nullptr) {
     WebViewSettings s;
+    s.instance = std::move(instance);
     s.scheme = "zumbak";
     s.scheme_handler = [this](std::string_view path) {
       paths.emplace_back(path);
@@ -86,9 +92,10 @@ struct Page {
   }
 };
 
-std::unique_ptr<WebView> open(XParent& parent, Page& page, ViewBounds bounds, double scale = 0) {
-  WebViewResult result =
-      create_child_view({ParentWindow::Kind::X11, parent.window(), scale}, page.settings(bounds));
+std::unique_ptr<WebView> open(XParent& parent, Page& page, ViewBounds bounds, double scale = 0,
+                              std::shared_ptr<const void> instance = nullptr) {
+  WebViewResult result = create_child_view({ParentWindow::Kind::X11, parent.window(), scale},
+                                           page.settings(bounds, std::move(instance)));
   if (auto* why = std::get_if<std::string>(&result)) {
     ADD_FAILURE() << "no view: " << *why;
     return nullptr;
@@ -134,9 +141,18 @@ struct Session {
   }
 };
 
+// How long the program keeps a closed page and lingers after its last
+// one, in this test (the plug-in's defaults are a minute and five seconds).
+constexpr int kKeepMs = 1500;
+constexpr int kLingerMs = 300;
+
 class LinuxWebView : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { adopt_orphans(); }
+  static void SetUpTestSuite() {
+    adopt_orphans();
+    setenv("ZUMBAK_PANEL_KEEP_MS", std::to_string(kKeepMs).c_str(), 1);
+    setenv("ZUMBAK_PANEL_LINGER_MS", std::to_string(kLingerMs).c_str(), 1);
+  }
 };
 
 TEST_F(LinuxWebView, ServesThePageAndCarriesItsMessagesBothWays) {
@@ -214,8 +230,11 @@ TEST_F(LinuxWebView, OpensAndClosesRepeatedlyAndSideBySide) {
         first.pump();
         second.pump();
       },
-      [&] { return first.page.has("size 480x270") && second.page.has("size 480x270"); }));
+      [&] { return first.page.has("size 480x270") && second.page.has("size 480x270"); }))
+      << first.page.said() << "\n---" << second.page.said();
   EXPECT_EQ(first.page.paths, second.page.paths);
+  // One program shows both.
+  EXPECT_EQ(named(descendants(), "zumbak-panel").size(), 1u) << names(descendants());
 
   second.view.reset();
   for (int round = 0; round < 4; ++round) {
@@ -247,6 +266,8 @@ TEST_F(LinuxWebView, ReportsAProgramThatEndsOnceAndOpensAgain) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.victim);
+    // Pages kept from earlier openings have web processes of their own.
+    ASSERT_TRUE(no_editor_processes_left()) << names(editor_processes());
     Session s;
     ASSERT_TRUE(s.view);
     ASSERT_TRUE(s.wait_for_page());
@@ -272,6 +293,7 @@ TEST_F(LinuxWebView, ReportsAProgramThatEndsOnceAndOpensAgain) {
 // descriptor the host opened without close-on-exec, not its environment
 // beyond what X11 and WebKit need.
 TEST_F(LinuxWebView, GivesTheProgramOnlyItsSocketAndAShortEnvironment) {
+  ASSERT_TRUE(no_editor_processes_left()) << names(editor_processes());
   int pipe_ends[2];
   ASSERT_EQ(pipe(pipe_ends), 0);  // no close-on-exec
   setenv("ZUMBAK_TEST_SECRET", "1", 1);
@@ -319,9 +341,17 @@ class ProgramSwap {
     std::filesystem::remove(program_, ignored);
     std::filesystem::rename(saved(), program_);
   }
-  void write_script(const std::string& text) {
+  void write_script(const std::string& text,
+                    std::filesystem::perms perms = std::filesystem::perms::owner_all) {
+    std::error_code ignored;
+    std::filesystem::remove_all(program_, ignored);
     std::ofstream(program_) << text;
-    std::filesystem::permissions(program_, std::filesystem::perms::owner_all);
+    std::filesystem::permissions(program_, perms);
+  }
+  void make_folder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(program_, ignored);
+    std::filesystem::create_directory(program_);
   }
   std::string path() const { return program_.string(); }
 
@@ -331,6 +361,8 @@ class ProgramSwap {
 };
 
 TEST_F(LinuxWebView, SaysWhenTheProgramIsMissingOrBroken) {
+  // A program still running would take the openings.
+  ASSERT_TRUE(no_editor_processes_left()) << names(editor_processes());
   XParent parent(480, 270);
   Page page;
   ProgramSwap swap;
@@ -353,6 +385,94 @@ TEST_F(LinuxWebView, SaysWhenTheProgramIsMissingOrBroken) {
   ASSERT_TRUE(pump_until([&] { view->pump(); }, [&] { return !page.failures.empty(); }));
   for (int i = 0; i < 20; ++i) view->pump();
   EXPECT_EQ(page.failures, std::vector<std::string>{"the panel program ended"});
+  view.reset();
+
+  // What is there but cannot be run is named for what it is, before
+  // anything is started.
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    std::string reason;
+  };
+  namespace fs = std::filesystem;
+  const Case cases[] = {
+      {"a folder", [&] { swap.make_folder(); }, " is not a regular file"},
+      {"a script without #!", [&] { swap.write_script("exit 0\n"); },
+       " is neither an ELF binary nor a #! script"},
+      {"no execute bit",
+       [&] {
+         swap.write_script("#!/bin/sh\nexit 0\n", fs::perms::owner_read | fs::perms::owner_write);
+       },
+       " is not executable"},
+  };
+  for (const Case& c : cases) {
+    c.make();
+    const std::string reason = "the panel program " + swap.path() + c.reason;
+    EXPECT_EQ(child_view_obstacle(ParentWindow::Kind::X11), reason) << c.what;
+    Page refused;
+    WebViewResult made =
+        create_child_view({ParentWindow::Kind::X11, parent.window()}, refused.settings({480, 270}));
+    ASSERT_TRUE(std::holds_alternative<std::string>(made)) << c.what;
+    EXPECT_EQ(std::get<std::string>(made), reason) << c.what;
+  }
+}
+
+// A closed editor's page stays hidden in the program: closing returns at
+// once, the same instance's next opening shows that page again in its new
+// window without loading it anew, and once no page is left the program
+// lingers, then ends within about a second.
+TEST_F(LinuxWebView, KeepsAClosedPageForTheNextOpeningThenEndsAfterTheLinger) {
+  ASSERT_TRUE(no_editor_processes_left()) << names(editor_processes());
+  auto instance = std::make_shared<int>(7);
+  XParent first_window(480, 270);
+  Page first;
+  std::unique_ptr<WebView> view = open(first_window, first, {480, 270}, 0, instance);
+  ASSERT_TRUE(view);
+  ASSERT_TRUE(pump_until([&] { view->pump(); }, [&] { return first.has("size 480x270"); }))
+      << first.said();
+  const pid_t program = panel_program_pid();
+  ASSERT_NE(program, 0);
+  const std::size_t web_processes = named(descendants(), "WebKitWebProces").size();
+
+  auto started = std::chrono::steady_clock::now();
+  view.reset();
+  const auto close_took = std::chrono::steady_clock::now() - started;
+  EXPECT_LT(close_took, std::chrono::milliseconds(5));
+  first_window.destroy();
+
+  XParent second_window(640, 360);
+  Page second;
+  started = std::chrono::steady_clock::now();
+  view = open(second_window, second, {640, 360}, 0, instance);
+  ASSERT_TRUE(view);
+  ASSERT_TRUE(pump_until(
+      [&] {
+        view->pump();
+        second_window.drain_events();
+      },
+      [&] { return second.has("size 640x360"); }))
+      << second.said();
+  const auto reopen_took = std::chrono::steady_clock::now() - started;
+  std::printf("reopening shown after %lld ms\n",
+              static_cast<long long>(
+                  std::chrono::duration_cast<std::chrono::milliseconds>(reopen_took).count()));
+  EXPECT_EQ(std::count(second.paths.begin(), second.paths.end(), "/"), 0)
+      << "the kept page was loaded again";
+  EXPECT_EQ(panel_program_pid(), program);
+  EXPECT_EQ(named(descendants(), "WebKitWebProces").size(), web_processes);
+  EXPECT_TRUE(second.failures.empty()) << second.said();
+
+  view.reset();
+  // Kept, then lingering: still there for a while, gone soon after.
+  const auto closed = std::chrono::steady_clock::now();
+  const auto keep_and_linger = std::chrono::milliseconds(kKeepMs + kLingerMs);
+  std::this_thread::sleep_for(keep_and_linger / 2);
+  EXPECT_TRUE(named(descendants(), "zumbak-panel").size() == 1u);
+  EXPECT_TRUE(pump_until([] { reap_adopted(); }, [] { return editor_processes().empty(); },
+                         std::chrono::seconds(5)))
+      << names(editor_processes());
+  const auto gone_after = std::chrono::steady_clock::now() - closed;
+  EXPECT_LT(gone_after, keep_and_linger + std::chrono::milliseconds(2000));
 }
 
 TEST_F(LinuxWebView, RefusesParentsItCannotEmbedInto) {

@@ -33,6 +33,12 @@ void XParent::resize(uint32_t width, uint32_t height) {
   XSync(display_, False);
 }
 
+void XParent::move(int x, int y) {
+  if (window_ == 0) return;
+  XMoveWindow(display_, window_, x, y);
+  XSync(display_, False);
+}
+
 void XParent::unmap() {
   if (window_ == 0) return;
   XUnmapWindow(display_, window_);

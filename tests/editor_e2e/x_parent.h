@@ -24,6 +24,8 @@ class XParent {
   bool ok() const { return window_ != 0; }
   unsigned long window() const { return window_; }
   void resize(uint32_t width, uint32_t height);
+  // Moves the window to (x, y) on the screen.
+  void move(int x, int y);
   // Hides and shows the window as a host hides its editor without closing it.
   void unmap();
   void map();

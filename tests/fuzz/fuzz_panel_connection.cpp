@@ -3,7 +3,7 @@
 // hanging up afterwards or not. Whatever arrives: nothing crashes, a path or
 // text handed on stays within the protocol's bound, the failure handler is
 // called at most once and nothing is handed on after it, and a dropped
-// connection's descriptor is never readable.
+// view's descriptor is never readable.
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -13,7 +13,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "editor/linux/panel_connection.h"
+#include "editor/linux/panel_host.h"
+#include "editor/linux/panel_view.h"
 
 namespace {
 
@@ -46,17 +47,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings.message_handler = handed_on;
   settings.failure_handler = [&](std::string_view) { ++failures; };
   {
-    linux_view::PanelConnection connection(ends[0], settings);
+    linux_view::PanelHost host;
+    WebViewResult made = host.open({ParentWindow::Kind::X11, 1}, settings, [&](const auto&) {
+      return linux_view::ProgramStart(linux_view::StartedProgram{ends[0], 0});
+    });
+    auto* view = std::get_if<std::unique_ptr<WebView>>(&made);
+    if (view == nullptr) fail("no view");
     std::string stream;
     if (mode & 1) pp::put_hello(stream);
     stream.append(bytes);
     send(ends[1], stream.data(), stream.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
     if (mode & 2) close(ends[1]);
-    for (int i = 0; i < 3; ++i) connection.pump();
+    for (int i = 0; i < 3; ++i) (*view)->pump();
     if (failures > 1) fail("more than one failure");
-    if (connection.dropped()) {
-      pollfd watched{connection.descriptor(), POLLIN, 0};
-      if (poll(&watched, 1, 0) != 0) fail("a dropped connection is readable");
+    if (failures == 1) {
+      pollfd watched{(*view)->pump_fd(), POLLIN, 0};
+      if (poll(&watched, 1, 0) != 0) fail("a failed view's descriptor is readable");
     }
   }
   if (!(mode & 2)) close(ends[1]);

@@ -3,13 +3,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 namespace zumbak::linux_view {
 
@@ -54,8 +53,29 @@ struct SpawnSetup {
 
 }  // namespace
 
-std::string PanelProcess::start(const std::string& program,
-                                const std::vector<std::string>& arguments, int socket) {
+std::string program_obstacle(const std::string& path) {
+  const std::string named = "the panel program " + path;
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return named + " cannot be read: " + std::strerror(errno);
+  if (!S_ISREG(status.st_mode)) return named + " is not a regular file";
+  if (access(path.c_str(), X_OK) != 0) return named + " is not executable";
+  const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (file < 0) return named + " cannot be read: " + std::strerror(errno);
+  char start[4] = {};
+  const ssize_t got = read(file, start, sizeof start);
+  close(file);
+  const bool elf = got == 4 && std::memcmp(start,
+                                           "\x7f"
+                                           "ELF",
+                                           4) == 0;
+  const bool script = got >= 2 && start[0] == '#' && start[1] == '!';
+  if (!elf && !script) return named + " is neither an ELF binary nor a #! script";
+  return {};
+}
+
+std::variant<pid_t, std::string> start_panel_process(const std::string& program,
+                                                     const std::vector<std::string>& arguments,
+                                                     int socket) {
   // A socket that already has the child's number would keep its
   // close-on-exec flag through the dup2 below: move it higher first.
   int source = socket;
@@ -91,37 +111,7 @@ std::string PanelProcess::start(const std::string& program,
   if (error != 0) {
     return "cannot start the panel program " + program + ": " + std::strerror(error);
   }
-  pid_ = pid;
-  return {};
-}
-
-bool PanelProcess::reaped() {
-  int status = 0;
-  const pid_t got = waitpid(pid_, &status, WNOHANG);
-  // ECHILD: the host reaps its children itself and already took this one.
-  return got == pid_ || (got < 0 && errno == ECHILD);
-}
-
-void PanelProcess::kill_now() {
-  if (pid_ <= 0) return;
-  kill(pid_, SIGKILL);
-  if (reaped()) pid_ = 0;
-}
-
-void PanelProcess::end(std::chrono::milliseconds grace) {
-  if (pid_ <= 0) return;
-  const auto deadline = std::chrono::steady_clock::now() + grace;
-  while (!reaped()) {
-    if (std::chrono::steady_clock::now() >= deadline) {
-      kill(pid_, SIGKILL);
-      int status = 0;
-      while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-      }
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  pid_ = 0;
+  return pid;
 }
 
 }  // namespace zumbak::linux_view

@@ -23,22 +23,67 @@ void put_header(std::string& out, Kind kind, std::size_t body_size) {
   out.push_back(static_cast<char>(kind));
 }
 
-void put_text_frame(std::string& out, Kind kind, std::string_view text) {
-  put_header(out, kind, text.size());
-  out.append(text);
+// A frame of one view: its number, then `rest`.
+void put_view_frame(std::string& out, Kind kind, uint32_t view, std::string_view rest) {
+  put_header(out, kind, 4 + rest.size());
+  put_u32(out, view);
+  out.append(rest);
 }
 
-// Request and Response start with the request id.
-std::optional<Decoded> decode_request(std::string_view body) {
-  if (body.size() < 4) return std::nullopt;
-  return Request{get_u32(body), body.substr(4)};
+std::optional<Decoded> decode_request(uint32_t view, std::string_view rest) {
+  if (rest.size() < 4) return std::nullopt;
+  return Request{view, get_u32(rest), rest.substr(4)};
 }
 
-std::optional<Decoded> decode_response(std::string_view body) {
-  if (body.size() < 5) return std::nullopt;
-  const std::size_t type_size = static_cast<uint8_t>(body[4]);
-  if (body.size() < 5 + type_size) return std::nullopt;
-  return Response{get_u32(body), body.substr(5, type_size), body.substr(5 + type_size)};
+std::optional<Decoded> decode_response(uint32_t view, std::string_view rest) {
+  if (rest.size() < 5) return std::nullopt;
+  const std::size_t type_size = static_cast<uint8_t>(rest[4]);
+  if (rest.size() < 5 + type_size) return std::nullopt;
+  return Response{view, get_u32(rest), rest.substr(5, type_size), rest.substr(5 + type_size)};
+}
+
+std::optional<Decoded> decode_open(uint32_t view, std::string_view rest) {
+  if (rest.size() != 25 || static_cast<uint8_t>(rest[24]) > 1) return std::nullopt;
+  const uint64_t parent = get_u32(rest.substr(4)) | uint64_t{get_u32(rest.substr(8))} << 32;
+  return Open{view,
+              get_u32(rest),
+              parent,
+              get_u32(rest.substr(12)),
+              get_u32(rest.substr(16)),
+              get_u32(rest.substr(20)),
+              rest[24] == 1};
+}
+
+std::optional<Decoded> decode_per_view(Kind kind, uint32_t view, std::string_view rest) {
+  switch (kind) {
+    case Kind::Request:
+      return decode_request(view, rest);
+    case Kind::Message:
+      return Message{view, rest};
+    case Kind::Failed:
+      return Failed{view, rest};
+    case Kind::Response:
+      return decode_response(view, rest);
+    case Kind::Resize:
+      if (rest.size() != 8) return std::nullopt;
+      return Resize{view, get_u32(rest), get_u32(rest.substr(4))};
+    case Kind::Scale:
+      if (rest.size() != 4) return std::nullopt;
+      return Scale{view, get_u32(rest)};
+    case Kind::Visible:
+      if (rest.size() != 1 || static_cast<uint8_t>(rest[0]) > 1) return std::nullopt;
+      return Visible{view, rest[0] == 1};
+    case Kind::Open:
+      return decode_open(view, rest);
+    case Kind::Close:
+      if (!rest.empty()) return std::nullopt;
+      return Close{view};
+    case Kind::StateBlock:
+      if (!rest.empty()) return std::nullopt;
+      return StateBlock{view};
+    default:
+      return std::nullopt;
+  }
 }
 
 }  // namespace
@@ -48,45 +93,58 @@ void put_hello(std::string& out) {
   put_u32(out, kVersion);
 }
 
-void put_request(std::string& out, uint32_t id, std::string_view path) {
-  put_header(out, Kind::Request, 4 + path.size());
+void put_request(std::string& out, uint32_t view, uint32_t id, std::string_view path) {
+  put_header(out, Kind::Request, 8 + path.size());
+  put_u32(out, view);
   put_u32(out, id);
   out.append(path);
 }
 
-void put_message(std::string& out, std::string_view text) {
-  put_text_frame(out, Kind::Message, text);
+void put_message(std::string& out, uint32_t view, std::string_view text) {
+  put_view_frame(out, Kind::Message, view, text);
 }
 
-void put_failed(std::string& out, std::string_view reason) {
-  put_text_frame(out, Kind::Failed, reason.substr(0, kMaxBodyToPlugin));
+void put_failed(std::string& out, uint32_t view, std::string_view reason) {
+  put_view_frame(out, Kind::Failed, view, reason.substr(0, kMaxBodyToPlugin - 4));
 }
 
-void put_response(std::string& out, uint32_t id, std::string_view content_type,
+void put_leaving(std::string& out) {
+  put_header(out, Kind::Leaving, 0);
+}
+
+void put_response(std::string& out, uint32_t view, uint32_t id, std::string_view content_type,
                   std::string_view body) {
   content_type = content_type.substr(0, 255);
-  put_header(out, Kind::Response, 5 + content_type.size() + body.size());
+  put_header(out, Kind::Response, 9 + content_type.size() + body.size());
+  put_u32(out, view);
   put_u32(out, id);
   out.push_back(static_cast<char>(content_type.size()));
   out.append(content_type);
   out.append(body);
 }
 
-void put_resize(std::string& out, uint32_t width, uint32_t height) {
-  put_header(out, Kind::Resize, 8);
+void put_resize(std::string& out, uint32_t view, uint32_t width, uint32_t height) {
+  put_header(out, Kind::Resize, 12);
+  put_u32(out, view);
   put_u32(out, width);
   put_u32(out, height);
 }
 
-void put_scale(std::string& out, double scale) {
+uint32_t thousandths_of(double scale) {
   const double thousandths = std::round(scale * 1000.0);
   const bool usable = thousandths >= 0.0 && thousandths <= kMaxScaleThousandths;
-  put_header(out, Kind::Scale, 4);
-  put_u32(out, usable ? static_cast<uint32_t>(thousandths) : 0);
+  return usable ? static_cast<uint32_t>(thousandths) : 0;
 }
 
-void put_visible(std::string& out, bool visible) {
-  put_header(out, Kind::Visible, 1);
+void put_scale(std::string& out, uint32_t view, double scale) {
+  put_header(out, Kind::Scale, 8);
+  put_u32(out, view);
+  put_u32(out, thousandths_of(scale));
+}
+
+void put_visible(std::string& out, uint32_t view, bool visible) {
+  put_header(out, Kind::Visible, 5);
+  put_u32(out, view);
   out.push_back(visible ? 1 : 0);
 }
 
@@ -94,13 +152,36 @@ void put_quit(std::string& out) {
   put_header(out, Kind::Quit, 0);
 }
 
-void put_state_block(std::string& out) {
-  put_header(out, Kind::StateBlock, 0);
+void put_open(std::string& out, const Open& open) {
+  put_header(out, Kind::Open, 29);
+  put_u32(out, open.view);
+  put_u32(out, open.key);
+  put_u32(out, static_cast<uint32_t>(open.parent & 0xffff'ffffu));
+  put_u32(out, static_cast<uint32_t>(open.parent >> 32));
+  put_u32(out, open.width);
+  put_u32(out, open.height);
+  put_u32(out, open.thousandths);
+  out.push_back(open.visible ? 1 : 0);
 }
 
-double scale_of(Scale scale) {
-  if (scale.thousandths > kMaxScaleThousandths) return 0.0;
-  return scale.thousandths / 1000.0;
+void put_close(std::string& out, uint32_t view) {
+  put_header(out, Kind::Close, 4);
+  put_u32(out, view);
+}
+
+void put_state_block(std::string& out, uint32_t view) {
+  put_header(out, Kind::StateBlock, 4);
+  put_u32(out, view);
+}
+
+double scale_of(uint32_t thousandths) {
+  if (thousandths > kMaxScaleThousandths) return 0.0;
+  return thousandths / 1000.0;
+}
+
+std::optional<uint32_t> view_of(const Frame& frame) {
+  if (!is_per_view(frame.kind) || frame.body.size() < 4) return std::nullopt;
+  return get_u32(frame.body);
 }
 
 std::optional<Decoded> decode(const Frame& frame) {
@@ -109,31 +190,18 @@ std::optional<Decoded> decode(const Frame& frame) {
     case Kind::Hello:
       if (body.size() != 4) return std::nullopt;
       return Hello{get_u32(body)};
-    case Kind::Request:
-      return decode_request(body);
-    case Kind::Message:
-      return Message{body};
-    case Kind::Failed:
-      return Failed{body};
-    case Kind::Response:
-      return decode_response(body);
-    case Kind::Resize:
-      if (body.size() != 8) return std::nullopt;
-      return Resize{get_u32(body), get_u32(body.substr(4))};
-    case Kind::Scale:
-      if (body.size() != 4) return std::nullopt;
-      return Scale{get_u32(body)};
-    case Kind::Visible:
-      if (body.size() != 1 || static_cast<uint8_t>(body[0]) > 1) return std::nullopt;
-      return Visible{body[0] == 1};
+    case Kind::Leaving:
+      if (!body.empty()) return std::nullopt;
+      return Leaving{};
     case Kind::Quit:
       if (!body.empty()) return std::nullopt;
       return Quit{};
-    case Kind::StateBlock:
-      if (!body.empty()) return std::nullopt;
-      return StateBlock{};
+    default:
+      break;
   }
-  return std::nullopt;
+  const std::optional<uint32_t> view = view_of(frame);
+  if (!view) return std::nullopt;
+  return decode_per_view(frame.kind, *view, body.substr(4));
 }
 
 void FrameReader::feed(std::string_view bytes) {

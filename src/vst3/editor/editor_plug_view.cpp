@@ -68,6 +68,12 @@ tresult EditorPlugView::attached(void* parent, FIDString type) {
   // Refused before anything is made, so that a host which goes on anyway
   // has nothing to use.
   if (!editor_.can_open(ParentWindow::Kind::X11, log_)) return kResultFalse;
+  // Nothing but the frame's run loop would ever drive the view: without
+  // one, nothing is started.
+  if (!take_run_loop()) {
+    log_embed_failure(log_, "the host offers no run loop to drive the web view");
+    return kResultFalse;
+  }
   // For this platform type the pointer carries the X11 window id itself.
   const ParentWindow window{ParentWindow::Kind::X11, reinterpret_cast<uintptr_t>(parent), scale_};
   try {
@@ -80,7 +86,15 @@ tresult EditorPlugView::attached(void* parent, FIDString type) {
   }
   // After a failure the host shows an empty area of the reported size, and
   // there is nothing to pump.
-  if (handle_->has_view()) start_pump();
+  if (!handle_->has_view()) {
+    stop_pump();
+    return kResultOk;
+  }
+  if (!start_pump()) {
+    close();
+    log_embed_failure(log_, "the host's run loop takes neither a timer nor a descriptor");
+    return kResultFalse;
+  }
   return kResultOk;
 }
 
@@ -98,23 +112,31 @@ void EditorPlugView::close() {
   context_.reset();
 }
 
-void EditorPlugView::start_pump() {
-  if (frame_ == nullptr) return;
+bool EditorPlugView::take_run_loop() {
+  if (frame_ == nullptr) return false;
   void* loop = nullptr;
-  if (frame_->queryInterface(IRunLoop::iid.data(), &loop) != kResultOk || loop == nullptr) return;
-  run_loop_ = static_cast<IRunLoop*>(loop);
-  pump_ = new (std::nothrow) ViewPump(*this);
-  if (pump_ == nullptr) return stop_pump();
-  bool pumped = false;
-  {
-    // A host may call the handler on another thread as soon as it has it.
-    const auto hold = pump_->hold();
-    watch_fd();
-    const TimerInterval period = fd_watched_ ? kWatchedPumpMilliseconds : kPumpMilliseconds;
-    timer_registered_ = run_loop_->registerTimer(pump_, period) == kResultOk;
-    pumped = timer_registered_ || fd_watched_;
+  if (frame_->queryInterface(IRunLoop::iid.data(), &loop) != kResultOk || loop == nullptr) {
+    return false;
   }
-  if (!pumped) stop_pump();
+  run_loop_ = static_cast<IRunLoop*>(loop);
+  return true;
+}
+
+bool EditorPlugView::start_pump() {
+  pump_ = new (std::nothrow) ViewPump();
+  if (pump_ == nullptr) return false;
+  // A host may call the handler at once, on another thread, and may hold
+  // its own lock around it: it is registered with no lock of ours held, and
+  // reaches the view only once everything is registered. The view's
+  // descriptor stays the same while it is open; where the run loop
+  // watches it, the timer can tick more slowly.
+  view_fd_ = handle_->pump_fd();
+  fd_watched_ = view_fd_ >= 0 && run_loop_->registerEventHandler(pump_, view_fd_) == kResultOk;
+  const TimerInterval period = fd_watched_ ? kWatchedPumpMilliseconds : kPumpMilliseconds;
+  timer_registered_ = run_loop_->registerTimer(pump_, period) == kResultOk;
+  if (!timer_registered_ && !fd_watched_) return false;
+  pump_->attach(*this);
+  return true;
 }
 
 void EditorPlugView::stop_pump() {
@@ -137,14 +159,6 @@ void EditorPlugView::stop_pump() {
   }
 }
 
-void EditorPlugView::watch_fd() {
-  const int fd = handle_ ? handle_->pump_fd() : -1;
-  if (pump_ == nullptr || fd == view_fd_) return;
-  if (fd_watched_) run_loop_->unregisterEventHandler(pump_);
-  view_fd_ = fd;
-  fd_watched_ = fd >= 0 && run_loop_->registerEventHandler(pump_, fd) == kResultOk;
-}
-
 std::unique_lock<std::recursive_mutex> EditorPlugView::hold_pump() {
   return pump_ != nullptr ? pump_->hold() : std::unique_lock<std::recursive_mutex>();
 }
@@ -155,8 +169,6 @@ void EditorPlugView::pump() {
   // the pump returns.
   addRef();
   handle_->pump();
-  // A view that stopped working may have given up its descriptor.
-  watch_fd();
   release();
 }
 

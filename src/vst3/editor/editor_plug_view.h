@@ -6,7 +6,9 @@
 // and, where the view has a descriptor, as soon as that is ready; the
 // panel's "size" command reaches the host as IPlugFrame::resizeView.
 // attached() is refused, with the editor's one failure line, where no view
-// can be opened (no display).
+// can be opened (no display) or nothing would pump it (no frame with an
+// IRunLoop before attached(), or a run loop that takes neither a timer nor
+// the descriptor).
 //
 // Sizes: the host counts device pixels (X11), the panel logical points. The
 // host's scale (IPlugViewContentScaleSupport; 1 until it sets one) turns one
@@ -14,12 +16,11 @@
 //
 // Threads and life: every IPlugView call comes from the host's main thread;
 // the run loop's calls may come on another (`ViewPump` says how the two are
-// kept apart). Hosts may never call removed(), not even when they drop the
-// plug-in, so the destructor closes whatever is still open. The view holds a
-// reference to the plug-in instance (`owner`) for its whole life, so a host
-// that releases the controller first keeps nothing dangling; the frame is
-// not referenced (hosts clear it with setFrame(nullptr)), the run loop is,
-// from attached() until the editor closes.
+// kept apart). The host is never called with a lock of the view's held. Hosts may never call
+// removed(), not even when they drop the plug-in, so the destructor closes whatever is still open.
+// The view holds a reference to the plug-in instance (`owner`) for its whole life, so a host that
+// releases the controller first keeps nothing dangling; the frame is not referenced (hosts clear it
+// with setFrame(nullptr)), the run loop is, from attached() until the editor closes.
 
 #include <atomic>
 #include <cstdint>
@@ -85,11 +86,12 @@ class EditorPlugView final
 
   double pixel_scale() const;
   ViewRect reported_rect() const;
-  void start_pump();
+  // The frame's run loop, with a reference; false without one.
+  bool take_run_loop();
+  // The timer and the view's descriptor registered; false when the run
+  // loop took neither.
+  bool start_pump();
   void stop_pump();
-  // Has the run loop watch the view's descriptor, or stop watching one the
-  // view no longer has.
-  void watch_fd();
   std::unique_lock<std::recursive_mutex> hold_pump();
   void close();
 

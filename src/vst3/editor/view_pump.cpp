@@ -10,6 +10,11 @@ void ViewPump::onFDIsSet(FileDescriptor) {
   pump();
 }
 
+void ViewPump::attach(PumpTarget& view) {
+  const std::lock_guard lock(mutex_);
+  view_ = &view;
+}
+
 void ViewPump::detach() {
   const std::lock_guard lock(mutex_);
   view_ = nullptr;

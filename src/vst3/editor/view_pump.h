@@ -11,7 +11,9 @@
 // belongs to no thread. Its calls are taken one at a time, and `detach`
 // waits for one in progress on another thread, so that the view never
 // closes under a running pump; a pump that closes the view itself (through a
-// host callback) detaches on its own thread and carries on.
+// host callback) detaches on its own thread and carries on. The host is
+// never called with the mutex held: the view registers the handler before
+// it attaches it, and unregisters it after detaching it.
 
 #include <mutex>
 
@@ -31,14 +33,17 @@ class PumpTarget {
 
 class ViewPump final : public RefCounted<ViewPump, ITimerHandler, IEventHandler> {
  public:
-  // Made with one reference, the view's.
-  explicit ViewPump(PumpTarget& view) : view_(&view) {}
+  // Made with one reference, the view's, and detached: calls reach nothing
+  // until `attach`.
+  ViewPump() = default;
   ViewPump(const ViewPump&) = delete;
   ViewPump& operator=(const ViewPump&) = delete;
 
   void onTimer() override;
   void onFDIsSet(FileDescriptor fd) override;
 
+  // Calls reach `view` from now on.
+  void attach(PumpTarget& view);
   // No call reaches the view any more.
   void detach();
 
@@ -52,7 +57,7 @@ class ViewPump final : public RefCounted<ViewPump, ITimerHandler, IEventHandler>
   void pump();
 
   std::recursive_mutex mutex_;
-  PumpTarget* view_;  // guarded by mutex_
+  PumpTarget* view_ = nullptr;  // guarded by mutex_
 };
 
 }  // namespace zumbak::vst3

@@ -31,16 +31,19 @@ std::vector<Decoded> read_all(FrameReader& reader, std::string_view bytes, std::
 TEST(PanelProtocol, EveryFrameReadsBackHoweverTheBytesAreCut) {
   std::string bytes;
   put_hello(bytes);
-  put_request(bytes, 7, "/state");
-  put_message(bytes, "set bd_level 0.5");
-  put_failed(bytes, "the panel's web process crashed");
-  put_response(bytes, 7, "application/json", std::string("{\"a\":1}\0z", 9));
-  put_resize(bytes, 1920, 1080);
-  put_scale(bytes, 1.25);
-  put_visible(bytes, false);
+  put_request(bytes, 3, 7, "/state");
+  put_message(bytes, 3, "set bd_level 0.5");
+  put_failed(bytes, kNoView, "the panel's web process crashed");
+  put_response(bytes, 3, 7, "application/json", std::string("{\"a\":1}\0z", 9));
+  put_resize(bytes, 4, 1920, 1080);
+  put_scale(bytes, 4, 1.25);
+  put_visible(bytes, 4, false);
   put_quit(bytes);
-  put_message(bytes, "");
-  put_state_block(bytes);
+  put_message(bytes, 5, "");
+  put_open(bytes, Open{6, 9, 0x1'2345'6789, 960, 540, 2000, true});
+  put_close(bytes, 6);
+  put_leaving(bytes);
+  put_state_block(bytes, 8);
 
   for (const std::size_t cut : {bytes.size(), std::size_t{1}, std::size_t{3}, std::size_t{7}}) {
     SCOPED_TRACE(cut);
@@ -48,17 +51,32 @@ TEST(PanelProtocol, EveryFrameReadsBackHoweverTheBytesAreCut) {
     // Texts point into the reader's buffer, which later feeds move: they are
     // compared below, from one feed of the whole stream.
     const std::vector<Decoded> frames = read_all(reader, bytes, cut);
-    ASSERT_EQ(frames.size(), 11u);
+    ASSERT_EQ(frames.size(), 14u);
     EXPECT_EQ(std::get<Hello>(frames[0]).version, kVersion);
+    EXPECT_EQ(std::get<Request>(frames[1]).view, 3u);
     EXPECT_EQ(std::get<Request>(frames[1]).id, 7u);
+    EXPECT_EQ(std::get<Message>(frames[2]).view, 3u);
+    EXPECT_EQ(std::get<Failed>(frames[3]).view, kNoView);
+    EXPECT_EQ(std::get<Response>(frames[4]).view, 3u);
     EXPECT_EQ(std::get<Response>(frames[4]).id, 7u);
+    EXPECT_EQ(std::get<Resize>(frames[5]).view, 4u);
     EXPECT_EQ(std::get<Resize>(frames[5]).width, 1920u);
     EXPECT_EQ(std::get<Resize>(frames[5]).height, 1080u);
-    EXPECT_EQ(scale_of(std::get<Scale>(frames[6])), 1.25);
+    EXPECT_EQ(scale_of(std::get<Scale>(frames[6]).thousandths), 1.25);
     EXPECT_FALSE(std::get<Visible>(frames[7]).visible);
     EXPECT_TRUE(std::holds_alternative<Quit>(frames[8]));
     EXPECT_TRUE(std::get<Message>(frames[9]).text.empty());
-    EXPECT_TRUE(std::holds_alternative<StateBlock>(frames[10]));
+    const Open open = std::get<Open>(frames[10]);
+    EXPECT_EQ(open.view, 6u);
+    EXPECT_EQ(open.key, 9u);
+    EXPECT_EQ(open.parent, 0x1'2345'6789u);
+    EXPECT_EQ(open.width, 960u);
+    EXPECT_EQ(open.height, 540u);
+    EXPECT_EQ(open.thousandths, 2000u);
+    EXPECT_TRUE(open.visible);
+    EXPECT_EQ(std::get<Close>(frames[11]).view, 6u);
+    EXPECT_TRUE(std::holds_alternative<Leaving>(frames[12]));
+    EXPECT_EQ(std::get<StateBlock>(frames[13]).view, 8u);
     EXPECT_FALSE(reader.broken());
   }
 
@@ -92,17 +110,20 @@ TEST(PanelProtocol, DropsAFrameItsKindCannotHoldAndReadsOn) {
       {"kind zero", frame(0, 0, "")},
       {"short hello", frame(3, 1, "abc")},
       {"long hello", frame(5, 1, "abcde")},
-      {"request without id", frame(3, 2, "abc")},
-      {"response without type length", frame(4, 16, "abcd")},
-      {"response type past the body", frame(6, 16, std::string("abcd\x09x", 6))},
-      {"resize of one number", frame(4, 17, "abcd")},
-      {"visible of 2", frame(1, 19, "\x02")},
+      {"message without a view", frame(3, 3, "abc")},
+      {"request without id", frame(7, 2, "viewabc")},
+      {"response without type length", frame(8, 16, "viewabcd")},
+      {"response type past the body", frame(10, 16, std::string("viewabcd\x09x", 10))},
+      {"resize of one number", frame(8, 17, "viewabcd")},
+      {"visible of 2", frame(5, 19, "view\x02")},
       {"quit with a body", frame(1, 20, "x")},
-      {"state block with a body", frame(1, 21, "x")},
+      {"leaving with a body", frame(1, 5, "x")},
+      {"close with more than a view", frame(5, 22, "viewx")},
+      {"open that is short", frame(28, 21, std::string(28, '\0'))},
   };
   for (const Case& c : cases) {
     std::string bytes = c.bytes;
-    put_message(bytes, "after");
+    put_message(bytes, 1, "after");
     FrameReader reader(kMaxBodyToPlugin);
     reader.feed(bytes);
     const auto bad = reader.next();
@@ -118,13 +139,13 @@ TEST(PanelProtocol, ALengthPastTheBoundBreaksTheStreamForGood) {
   FrameReader reader(16);
   std::string bytes = frame(16, 3, std::string(16, 'x'));  // at the bound: fine
   bytes += frame(17, 3, "");                               // past it
-  put_message(bytes, "never");
+  put_message(bytes, 1, "never");
   reader.feed(bytes);
   ASSERT_TRUE(reader.next());
   EXPECT_FALSE(reader.next());
   EXPECT_TRUE(reader.broken());
   std::string more;
-  put_message(more, "still never");
+  put_message(more, 1, "still never");
   reader.feed(more);
   EXPECT_FALSE(reader.next());
   // A huge announced length is refused from its header alone, before any body.
@@ -153,12 +174,12 @@ TEST(PanelProtocol, ScalesTravelInThousandthsAndNonsenseMeansThePlatformsOwn) {
   };
   for (const Case& c : cases) {
     std::string bytes;
-    put_scale(bytes, c.sent);
+    put_scale(bytes, 1, c.sent);
     FrameReader reader(kMaxBodyToPanel);
     reader.feed(bytes);
-    EXPECT_EQ(scale_of(std::get<Scale>(*decode(*reader.next()))), c.read) << c.sent;
+    EXPECT_EQ(scale_of(std::get<Scale>(*decode(*reader.next())).thousandths), c.read) << c.sent;
   }
-  EXPECT_EQ(scale_of(Scale{64'001}), 0);
+  EXPECT_EQ(scale_of(64'001), 0);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ class FakeRunLoop final : public Counted<vst3::IRunLoop> {
     if (!watches_fds) return vst3::kNotImplemented;
     handler->addRef();
     fds.emplace(fd, handler);
+    if (on_register) on_register([handler, fd] { handler->onFDIsSet(fd); });
     return vst3::kResultOk;
   }
   vst3::tresult unregisterEventHandler(vst3::IEventHandler* handler) override {
@@ -46,6 +47,7 @@ class FakeRunLoop final : public Counted<vst3::IRunLoop> {
     handler->addRef();  // as a host that keeps the handler would
     timers.push_back(handler);
     intervals.push_back(milliseconds);
+    if (on_register) on_register([handler] { handler->onTimer(); });
     return vst3::kResultOk;
   }
   vst3::tresult unregisterTimer(vst3::ITimerHandler* handler) override {
@@ -70,6 +72,9 @@ class FakeRunLoop final : public Counted<vst3::IRunLoop> {
   bool takes_timers = true;
   bool watches_fds = true;
   std::map<vst3::FileDescriptor, vst3::IEventHandler*> fds;  // registered, not unregistered
+  // Called inside each registration with what calls the new handler, as a
+  // host that fires it at once (on a thread of its own) would.
+  std::function<void(std::function<void()> fire)> on_register;
   int fd_handlers_unregistered = 0;
 };
 

@@ -60,7 +60,11 @@ class EditorPlugViewTest : public ::testing::Test {
                               log);
   }
 
-  tresult attach() { return view->attached(kParent, kPlatformTypeX11EmbedWindowID); }
+  // As hosts do: the frame first, then attached().
+  tresult attach() {
+    view->setFrame(&frame);
+    return view->attached(kParent, kPlatformTypeX11EmbedWindowID);
+  }
 
   // The page posts `text` while the host's timer pumps the view.
   void post_from_page(std::string text) {
@@ -314,28 +318,67 @@ TEST_F(EditorPlugViewTest, TheViewsDescriptorPumpsItWhileItIsOpen) {
   EXPECT_EQ(frame.run_loop.refs, 1u);
 }
 
-TEST_F(EditorPlugViewTest, ADescriptorTheViewGivesUpIsNoLongerWatched) {
+// The view's descriptor is watched from attached() until the view closes;
+// nothing a pump does makes the view call the run loop.
+TEST_F(EditorPlugViewTest, TheDescriptorIsWatchedUntilTheViewCloses) {
   events->pump_fd = 42;
-  view->setFrame(&frame);
   ASSERT_EQ(attach(), kResultOk);
   events->on_pump = [this] { events->pump_fd = -1; };  // as a view that stopped working
   frame.run_loop.ready(42);
-  EXPECT_TRUE(frame.run_loop.fds.empty());
-  EXPECT_EQ(frame.run_loop.fd_handlers_unregistered, 1);
+  EXPECT_EQ(frame.run_loop.fds.count(42), 1u);
+  EXPECT_EQ(frame.run_loop.fd_handlers_unregistered, 0);
   frame.run_loop.tick();
   EXPECT_EQ(events->pumps, 2);
+  EXPECT_EQ(view->removed(), kResultOk);
+  EXPECT_TRUE(frame.run_loop.fds.empty());
+  EXPECT_EQ(frame.run_loop.fd_handlers_unregistered, 1);
 }
 
-TEST_F(EditorPlugViewTest, ARunLoopThatTakesNeitherTimerNorDescriptorIsLetGo) {
+// A run loop that takes neither the timer nor the descriptor would leave a
+// view nothing pumps: it is closed again and attached() refused, with the
+// one line.
+TEST_F(EditorPlugViewTest, ARunLoopThatTakesNeitherTimerNorDescriptorIsRefused) {
   for (const int fd : {-1, 42}) {
     events->pump_fd = fd;
     frame.run_loop.takes_timers = false;
     frame.run_loop.watches_fds = false;
-    view->setFrame(&frame);
-    ASSERT_EQ(attach(), kResultOk);
+    log.lines.clear();
+    ASSERT_EQ(attach(), kResultFalse);
     EXPECT_EQ(frame.run_loop.refs, 1u) << fd;
-    EXPECT_EQ(view->removed(), kResultOk);
+    EXPECT_EQ(events->released, events->made) << fd;
+    EXPECT_EQ(view->removed(), kResultFalse) << fd;
+    EXPECT_EQ(log.lines,
+              std::vector<std::string>{
+                  "zumbak::editor Zumbak webview failed to embed: the host's run loop "
+                  "takes neither a timer nor a descriptor"})
+        << fd;
   }
+}
+
+// A host whose run loop runs on a thread of its own fires a handler as
+// soon as it is registered, holding its own lock, and waits for it: the
+// view must not hold a lock of its own while it registers.
+TEST_F(EditorPlugViewTest, RegistersWithTheRunLoopHoldingNoLockOfItsOwn) {
+  events->pump_fd = 42;
+  std::vector<std::thread> fired;
+  int waited_out = 0;
+  frame.run_loop.on_register = [&](std::function<void()> fire) {
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    fired.emplace_back([fire, done] {
+      fire();
+      done->set_value();
+    });
+    if (finished.wait_for(std::chrono::seconds(2)) != std::future_status::ready) ++waited_out;
+  };
+  ASSERT_EQ(attach(), kResultOk);
+  for (std::thread& thread : fired) thread.join();
+  EXPECT_EQ(fired.size(), 2u);  // the timer and the descriptor
+  EXPECT_EQ(waited_out, 0) << "a handler fired during registration waited for the view's lock";
+  frame.run_loop.on_register = nullptr;
+  frame.run_loop.tick();
+  EXPECT_GE(events->pumps, 1);
+  EXPECT_EQ(view->removed(), kResultOk);
 }
 
 TEST_F(EditorPlugViewTest, ARunLoopWithoutDescriptorsStillPumpsByTimer) {
@@ -366,13 +409,21 @@ TEST_F(EditorPlugViewTest, ReleasingAViewThatWasNeverRemovedClosesEverything) {
   EXPECT_EQ(handler.refs, 2u);  // the plug-in's, untouched by the view
 }
 
-TEST_F(EditorPlugViewTest, WithoutARunLoopTheViewStillOpens) {
+// Nothing but the frame's run loop would drive the view: without a frame,
+// or with one that offers no run loop, attached() starts nothing and says
+// why in one line.
+TEST_F(EditorPlugViewTest, WithoutAFrameOrARunLoopAttachedIsRefused) {
+  const std::string line =
+      "zumbak::editor Zumbak webview failed to embed: the host offers no run loop to drive the "
+      "web view";
+  EXPECT_EQ(view->attached(kParent, kPlatformTypeX11EmbedWindowID), kResultFalse);
   frame.offers_run_loop = false;
   view->setFrame(&frame);
-  EXPECT_EQ(attach(), kResultOk);
-  EXPECT_EQ(events->made, 1);
-  EXPECT_EQ(view->removed(), kResultOk);
-  EXPECT_EQ(events->released, 1);
+  EXPECT_EQ(view->attached(kParent, kPlatformTypeX11EmbedWindowID), kResultFalse);
+  EXPECT_EQ(events->made, 0);
+  EXPECT_EQ(view->removed(), kResultFalse);
+  EXPECT_EQ(log.lines, (std::vector<std::string>{line, line}));
+  EXPECT_EQ(frame.refs, 1u);
 }
 
 TEST_F(EditorPlugViewTest, ThePanelsSizeCommandAsksTheHostThroughTheFrame) {

@@ -47,6 +47,14 @@ void respond_to(WebKitURISchemeRequest* request, std::string_view content_type_v
   g_object_unref(response);
 }
 
+// A request no editor will answer: the page's fetch fails and its next
+// cycle goes on as usual.
+void refuse(WebKitURISchemeRequest* request) {
+  GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, "no editor");
+  webkit_uri_scheme_request_finish_error(request, error);
+  g_error_free(error);
+}
+
 // The X server's scale: Xft.dpi / 96 from its resources, else 1.
 double x_server_scale(Display* display) {
   const char* resources = XResourceManagerString(display);
@@ -79,27 +87,13 @@ const char* termination_reason(WebKitWebProcessTerminationReason reason) {
 
 }  // namespace
 
-PanelWindow::PanelWindow(PluginSocket& plugin, PanelSettings settings)
-    : plugin_(plugin), settings_(std::move(settings)) {}
+PanelWindow::PanelWindow(PluginSocket& plugin, uint32_t key, Ended ended)
+    : plugin_(plugin), key_(key), ended_(std::move(ended)) {}
 
-std::string PanelWindow::build() {
-  Display* display = x_display();
-  XWindowAttributes attributes{};
-  if (XGetWindowAttributes(display, settings_.parent, &attributes) == 0) {
-    return "the parent is not an X11 window of this display";
-  }
-  scale_ = settings_.scale > 0 ? settings_.scale : x_server_scale(display);
-
-  // Nothing of the page is kept on disk.
-  context_ = webkit_web_context_new_ephemeral();
-  // The page extension that reads the state block; without it the page
-  // asks for its state through the scheme.
-  const std::string extensions = page_extensions_folder();
-  if (!extensions.empty()) {
-    webkit_web_context_set_web_extensions_directory(context_, extensions.c_str());
-  }
-  webkit_web_context_register_uri_scheme(context_, settings_.scheme.c_str(), on_scheme_request,
-                                         this, nullptr);
+std::string PanelWindow::build(WebKitWebContext* context, const std::string& start_address) {
+  context_ = WEBKIT_WEB_CONTEXT(g_object_ref(context));
+  // Each page has a content manager of its own: a posted text arrives
+  // without the view it came from.
   content_ = webkit_user_content_manager_new();
   if (!webkit_user_content_manager_register_script_message_handler(content_, "ipc")) {
     return "WebKit refused the script message handler";
@@ -121,13 +115,45 @@ std::string PanelWindow::build() {
   // Software compositing costs far less CPU than GL emulated in software.
   webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(web_view),
                                                    WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  webkit_web_view_set_zoom_level(web_view, scale_);
+  start_address_ = start_address;
+  return {};
+}
 
-  plug_ = GTK_WIDGET(g_object_ref(gtk_plug_new(settings_.parent)));
+PanelWindow::~PanelWindow() {
+  closing_ = true;
+  handoff_.reset();
+  finish_pending();
+  release_plug();
+  if (view_alive_) {
+    g_signal_handlers_disconnect_by_data(view_, this);
+    gtk_widget_destroy(view_);
+  }
+  if (view_ != nullptr) g_object_unref(view_);
+  if (content_ != nullptr) {
+    g_signal_handlers_disconnect_by_data(content_, this);
+    g_object_unref(content_);
+  }
+  if (context_ != nullptr) g_object_unref(context_);
+}
+
+std::string PanelWindow::attach(const Placement& placement) {
+  if (!view_alive_) return "the panel's view is gone";
+  Display* display = x_display();
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display, placement.parent, &attributes) == 0) {
+    return "the parent is not an X11 window of this display";
+  }
+  release_plug();
+  placement_ = placement;
+  scale_ = placement.scale > 0 ? placement.scale : x_server_scale(display);
+  webkit_web_view_set_zoom_level(WEBKIT_WEB_VIEW(view_), scale_);
+
+  plug_ = GTK_WIDGET(g_object_ref(gtk_plug_new(placement.parent)));
   plug_alive_ = true;
   g_signal_connect(plug_, "destroy", G_CALLBACK(on_widget_destroyed), this);
   apply_size();
   gtk_container_add(GTK_CONTAINER(plug_), view_);
+  shown_ = true;
   gtk_widget_show_all(plug_);
   // A host window that does not speak XEmbed never maps the plug: without
   // this the page sees a 0x0 viewport and no click arrives.
@@ -136,29 +162,64 @@ std::string PanelWindow::build() {
   XMapWindow(display, gdk_x11_window_get_xid(plug_window));
   XFlush(display);
 
-  parent_watch_ = std::make_unique<ParentWatch>(display, settings_.parent,
+  parent_watch_ = std::make_unique<ParentWatch>(display, placement.parent,
                                                 [this](bool) { apply_visibility(); });
   apply_visibility();
-  webkit_web_view_load_uri(web_view, settings_.start_address.c_str());
+  // The first load waits for a window to draw in.
+  if (!start_address_.empty()) {
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view_), start_address_.c_str());
+    start_address_.clear();
+  }
   return {};
 }
 
-PanelWindow::~PanelWindow() {
-  closing_ = true;
-  handoff_.reset();
+void PanelWindow::detach() {
+  finish_pending();
+  release_plug();
+  placement_ = Placement{};
+}
+
+void PanelWindow::release_plug() {
   parent_watch_.reset();
-  for (auto& [id, request] : pending_) g_object_unref(request);
-  if (view_alive_) g_signal_handlers_disconnect_by_data(view_, this);
+  if (plug_ == nullptr) return;
   if (plug_alive_) {
     g_signal_handlers_disconnect_by_data(plug_, this);
-    gtk_widget_destroy(plug_);  // takes the view with it
-  } else if (view_alive_) {
-    gtk_widget_destroy(view_);
+    if (view_alive_ && gtk_widget_get_parent(view_) == plug_) {
+      gtk_container_remove(GTK_CONTAINER(plug_), view_);  // our reference keeps it
+    }
+    gtk_widget_destroy(plug_);
   }
-  if (view_ != nullptr) g_object_unref(view_);
-  if (plug_ != nullptr) g_object_unref(plug_);
-  if (content_ != nullptr) g_object_unref(content_);
-  if (context_ != nullptr) g_object_unref(context_);
+  g_object_unref(plug_);
+  plug_ = nullptr;
+  plug_alive_ = false;
+}
+
+void PanelWindow::finish_pending() {
+  for (auto& [id, request] : pending_) {
+    refuse(request);
+    g_object_unref(request);
+  }
+  pending_.clear();
+}
+
+void PanelWindow::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                                    gpointer data) {
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (value == nullptr || !jsc_value_is_string(value)) return;
+  char* text = jsc_value_to_string(value);
+  if (text == nullptr) return;
+  static_cast<PanelWindow*>(data)->post(text);
+  g_free(text);
+}
+
+void PanelWindow::request(WebKitURISchemeRequest* request) {
+  const char* path_text = webkit_uri_scheme_request_get_path(request);
+  const std::string_view path = path_text != nullptr ? path_text : "";
+  if (closing_ || placement_.view == pp::kNoView) return refuse(request);
+  if (!pp::fits_to_plugin(path)) return respond_to(request, "text/plain", {});
+  const uint32_t id = next_request_++;
+  pending_[id] = static_cast<WebKitURISchemeRequest*>(g_object_ref(request));
+  if (!plugin_.send_request(placement_.view, id, path)) gtk_main_quit();
 }
 
 void PanelWindow::respond(const pp::Response& response) {
@@ -180,8 +241,8 @@ void PanelWindow::take_state_block(int fd) {
 
 void PanelWindow::resize(uint32_t width, uint32_t height) {
   if (width == 0 || height == 0) return;
-  settings_.width = width;
-  settings_.height = height;
+  placement_.width = width;
+  placement_.height = height;
   apply_size();
 }
 
@@ -194,15 +255,15 @@ void PanelWindow::set_scale(double scale) {
 }
 
 void PanelWindow::set_host_visible(bool visible) {
-  host_visible_ = visible;
+  placement_.visible = visible;
   apply_visibility();
 }
 
 void PanelWindow::apply_size() {
   if (!plug_alive_) return;
   auto* window = GTK_WINDOW(plug_);
-  const auto width = static_cast<gint>(std::lround(settings_.width * scale_));
-  const auto height = static_cast<gint>(std::lround(settings_.height * scale_));
+  const auto width = static_cast<gint>(std::lround(placement_.width * scale_));
+  const auto height = static_cast<gint>(std::lround(placement_.height * scale_));
   // Without a window manager GTK may fall back to the default size while an
   // earlier resize is still on its way; both name the newest size.
   gtk_window_set_default_size(window, width, height);
@@ -210,7 +271,7 @@ void PanelWindow::apply_size() {
 }
 
 void PanelWindow::apply_visibility() {
-  const bool show = host_visible_ && (parent_watch_ == nullptr || parent_watch_->viewable());
+  const bool show = placement_.visible && (parent_watch_ == nullptr || parent_watch_->viewable());
   if (show == shown_ || !view_alive_) return;
   shown_ = show;
   if (show) {
@@ -220,44 +281,31 @@ void PanelWindow::apply_visibility() {
   }
 }
 
-void PanelWindow::on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
-  auto* self = static_cast<PanelWindow*>(data);
-  const char* path_text = webkit_uri_scheme_request_get_path(request);
-  const std::string_view path = path_text != nullptr ? path_text : "";
-  if (self->closing_ || !pp::fits_to_plugin(path)) {
-    respond_to(request, "text/plain", {});
-    return;
-  }
-  const uint32_t id = self->next_request_++;
-  self->pending_[id] = static_cast<WebKitURISchemeRequest*>(g_object_ref(request));
-  if (!self->plugin_.send_request(id, path)) gtk_main_quit();
-}
-
-void PanelWindow::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
-                                    gpointer data) {
-  auto* self = static_cast<PanelWindow*>(data);
-  JSCValue* value = webkit_javascript_result_get_js_value(result);
-  if (value == nullptr || !jsc_value_is_string(value)) return;
-  char* text = jsc_value_to_string(value);
-  if (text == nullptr) return;
-  const std::string_view message(text);
+void PanelWindow::post(std::string_view message) {
+  if (placement_.view == pp::kNoView) return;  // kept: no editor hears it
   // A text longer than the protocol carries is dropped.
-  const bool sent = !pp::fits_to_plugin(message) || self->plugin_.send_message(message);
-  g_free(text);
-  if (!sent) gtk_main_quit();
+  if (pp::fits_to_plugin(message) && !plugin_.send_message(placement_.view, message)) {
+    gtk_main_quit();
+  }
 }
 
 void PanelWindow::on_web_process_ended(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                        gpointer data) {
   auto* self = static_cast<PanelWindow*>(data);
   if (self->closing_) return;
-  self->plugin_.send_failed(termination_reason(reason));
-  gtk_main_quit();
+  self->ended_(*self, termination_reason(reason));
 }
 
 void PanelWindow::on_widget_destroyed(GtkWidget* widget, gpointer data) {
   auto* self = static_cast<PanelWindow*>(data);
-  if (widget == self->plug_) self->plug_alive_ = false;
+  if (widget == self->plug_) {
+    // Before GTK destroys what the plug holds: the page stays for the
+    // next opening.
+    if (self->view_alive_ && gtk_widget_get_parent(self->view_) == self->plug_) {
+      gtk_container_remove(GTK_CONTAINER(self->plug_), self->view_);
+    }
+    self->plug_alive_ = false;
+  }
   if (widget == self->view_) self->view_alive_ = false;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
-// The panel's web view inside the host's window: a WebKitGTK 4.1 view in a
-// GtkPlug whose X window is made a child of the host's X11 window. Requests
-// on the private scheme go to the plug-in as Request frames and are answered
-// when its Response arrives; texts posted through the page's `ipc` go as
-// Message frames.
+// One panel page: a WebKitGTK 4.1 view of the panel, shown in a GtkPlug
+// whose X window is made a child of the host's X11 window while an editor
+// is open, and kept, hidden and out of any window, between openings.
+// Requests on the private scheme go to the plug-in as Request frames of the
+// page's view and are answered when its Response arrives; texts posted
+// through the page's `ipc` go as Message frames.
 //
 // Size and scale: the window is the logical size times the scale in device
 // pixels, and the page is zoomed by the scale, so it lays out at its logical
@@ -11,16 +12,19 @@
 //
 // Visibility: the view is shown while the host says its window is shown and
 // the parent window can be seen; otherwise it is hidden, so WebKit marks the
-// page hidden and stops drawing it.
+// page hidden and it stops drawing and polling. A kept page is out of any
+// window, so hidden too; shown again, it resumes at once.
 //
 // Threads: GTK's main thread only. GTK may destroy the plug behind our back
-// (the host destroyed its window first): nothing is destroyed twice, and the
-// program then waits, windowless, for the plug-in to end it.
+// (the host destroyed its window first): the view is taken out of it before
+// it goes, so the page can be kept all the same, and nothing is destroyed
+// twice.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,26 +36,41 @@
 
 namespace zumbak::panel_program {
 
-struct PanelSettings {
+// Where and how an opening shows the page.
+struct Placement {
+  uint32_t view = 0;
   unsigned long parent = 0;
   uint32_t width = 0;  // logical points
   uint32_t height = 0;
   double scale = 0;  // device pixels per point; 0: the X server's own
-  std::string scheme;
-  std::string start_address;
+  bool visible = true;
 };
 
 class PanelWindow {
  public:
-  PanelWindow(PluginSocket& plugin, PanelSettings settings);
+  // Called when WebKit's web process under the page ended, with the reason.
+  using Ended = std::function<void(PanelWindow&, const char* reason)>;
+
+  PanelWindow(PluginSocket& plugin, uint32_t key, Ended ended);
   ~PanelWindow();
   PanelWindow(const PanelWindow&) = delete;
   PanelWindow& operator=(const PanelWindow&) = delete;
 
-  // Builds the window and starts loading; empty, or why it cannot.
-  std::string build();
+  // Builds the view in `context`, which every page shares (its scheme's
+  // requests come to `request`), and starts loading; empty, or why it
+  // cannot.
+  std::string build(WebKitWebContext* context, const std::string& start_address);
+  // Shows the page in the parent for the placement's view; empty, or why
+  // it cannot (the page then stays kept).
+  std::string attach(const Placement& placement);
+  // Takes the page out of its parent: it stays, hidden, with no view.
+  void detach();
 
+  // A request on the scheme from this page.
+  void request(WebKitURISchemeRequest* request);
   void respond(const panel_protocol::Response& response);
+  // A text the page posted.
+  void post(std::string_view text);
   void resize(uint32_t width, uint32_t height);
   void set_scale(double scale);
   void set_host_visible(bool visible);
@@ -60,20 +79,27 @@ class PanelWindow {
   // The program is ending: the page's end is no failure.
   void closing() { closing_ = true; }
 
+  WebKitWebView* web_view() const { return view_alive_ ? WEBKIT_WEB_VIEW(view_) : nullptr; }
+  uint32_t key() const { return key_; }
+  uint32_t view() const { return placement_.view; }  // 0 while kept
+
  private:
-  static void on_scheme_request(WebKitURISchemeRequest* request, gpointer window);
   static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
                                 gpointer window);
   static void on_web_process_ended(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                    gpointer window);
   static void on_widget_destroyed(GtkWidget* widget, gpointer window);
+  void release_plug();
+  void finish_pending();
   void apply_size();
   void apply_visibility();
 
   PluginSocket& plugin_;
-  PanelSettings settings_;
-  double scale_ = 1.0;  // in effect
-  bool host_visible_ = true;
+  uint32_t key_;
+  Ended ended_;
+  Placement placement_;
+  std::string start_address_;  // until the first attach loads it
+  double scale_ = 1.0;         // in effect
   bool shown_ = true;
   bool closing_ = false;
   std::map<uint32_t, WebKitURISchemeRequest*> pending_;  // our references

@@ -35,21 +35,27 @@ bool PluginSocket::send_hello() {
   return send(frame);
 }
 
-bool PluginSocket::send_request(uint32_t id, std::string_view path) {
+bool PluginSocket::send_request(uint32_t view, uint32_t id, std::string_view path) {
   std::string frame;
-  pp::put_request(frame, id, path);
+  pp::put_request(frame, view, id, path);
   return send(frame);
 }
 
-bool PluginSocket::send_message(std::string_view text) {
+bool PluginSocket::send_message(uint32_t view, std::string_view text) {
   std::string frame;
-  pp::put_message(frame, text);
+  pp::put_message(frame, view, text);
   return send(frame);
 }
 
-bool PluginSocket::send_failed(std::string_view reason) {
+bool PluginSocket::send_failed(uint32_t view, std::string_view reason) {
   std::string frame;
-  pp::put_failed(frame, reason);
+  pp::put_failed(frame, view, reason);
+  return send(frame);
+}
+
+bool PluginSocket::send_leaving() {
+  std::string frame;
+  pp::put_leaving(frame);
   return send(frame);
 }
 

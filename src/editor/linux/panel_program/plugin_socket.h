@@ -25,9 +25,11 @@ class PluginSocket {
 
   // Each returns false once the plug-in is gone.
   bool send_hello();
-  bool send_request(uint32_t id, std::string_view path);
-  bool send_message(std::string_view text);
-  bool send_failed(std::string_view reason);
+  bool send_request(uint32_t view, uint32_t id, std::string_view path);
+  bool send_message(uint32_t view, std::string_view text);
+  // View kNoView: the whole program failed.
+  bool send_failed(uint32_t view, std::string_view reason);
+  bool send_leaving();
 
   // Takes what is waiting; false at the end of the stream, on an error, or
   // once the plug-in sent a frame longer than allowed.
