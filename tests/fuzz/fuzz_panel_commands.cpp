@@ -1,8 +1,9 @@
 // Arbitrary bytes as one panel command. Whatever arrives: nothing crashes, a
 // text that starts with no command word changes nothing and asks nothing, a
 // set value reaches the host within 0..1, at most one step of the pattern
-// memory flips, and the editor width stays where it was or moves within
-// 640..1920 (back where it was when the host refuses).
+// memory flips (a preset load aside, which replaces the whole pattern), and
+// the editor width stays where it was or moves within 640..1920 (back where
+// it was when the host refuses).
 
 #include <bit>
 #include <cstdio>
@@ -40,8 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   handle(text);
 
   const std::string_view word = text.substr(0, text.find(' '));
-  const bool command =
-      word == "begin" || word == "set" || word == "end" || word == "step" || word == "size";
+  const bool loads_preset = word == "preset";
+  const bool command = word == "begin" || word == "set" || word == "end" || word == "step" ||
+                       word == "size" || loads_preset;
   if (!command && (!context->calls.empty() || params->changes() != 0 ||
                    params->editor_width().load() != 5000 || !events->resizes.empty()))
     fail("a message that is no command changed something");
@@ -52,6 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const PatternMemory::Masks after = params->pattern().snapshot();
   for (std::size_t m = 0; m < PatternMemory::kMasks; ++m)
     flipped += std::popcount(static_cast<unsigned>(before[m] ^ after[m]));
+  if (loads_preset) {
+    if (context->calls.size() > 1) fail("a preset command asked the host more than once");
+    if (!events->resizes.empty()) fail("a preset command resized the view");
+    return 0;
+  }
   if (flipped > 1) fail("more than one step flipped");
   if (flipped == 1 && !text.starts_with("step ")) fail("a step flipped by another command");
   const uint32_t width = params->editor_width().load();

@@ -99,7 +99,9 @@ TEST(AudioPath, NeverAllocatesFreesOrLocks) {
 
     // Main-thread work between blocks: automation, modulation, alternates,
     // tempo, and now and then a state-load style re-initialise request.
-    const std::size_t knob = static_cast<std::size_t>(block) % 28;
+    // Each of the parameters before the tempo in turn: the accent, the kit's
+    // knobs and switches, and the master.
+    const std::size_t knob = static_cast<std::size_t>(block) % param_index("tempo");
     params.set_normalised(knob, static_cast<double>((block * 37) % 101) / 100.0);
     params.set_modulation(param_index("master"), (block % 5) * 0.05 - 0.1);
     if (block % 40 == 0) {

@@ -201,7 +201,9 @@ TEST_F(EditorPlugViewTest, NegotiatesSizesAsCheckSizeConstraintSaysAndOnSizeThen
 
     ViewRect given = rect(c.width, c.height);
     EXPECT_EQ(view->onSize(&given), kResultOk);
-    if (c.width > 0 && c.height > 0) EXPECT_EQ(size(), adjusted) << what;
+    if (c.width > 0 && c.height > 0) {
+      EXPECT_EQ(size(), adjusted) << what;
+    }
     params->editor_width().store(c.current);
     EXPECT_EQ(view->onSize(&asked), kResultOk);
     EXPECT_EQ(size(), adjusted) << what;
