@@ -60,6 +60,40 @@ TEST(ClapEditor, ShowsThePanelAndCarriesEditsToThePluginAndTheHost) {
   grows_with_the_grip_and_reopens(host, "clap_editor.ppm");
 }
 
+// A host that gives the editor a window of another shape (a window-manager
+// resize it does not negotiate): the whole panel shows inside it, centred,
+// its bottom row (the step lamps) included.
+TEST(ClapEditor, AWindowOfAnotherShapeShowsTheWholePanel) {
+  ClapModule module;
+  ASSERT_TRUE(module.loaded());
+  GuiHost host(module);
+  ASSERT_TRUE(host.running());
+  ASSERT_TRUE(host.open_editor());
+  auto tick = [&] { host.tick(); };
+  XParent& window = *host.parent();
+  const auto lamp_at = [&](Point p) { return lamp_of(window.pixel(p.x, p.y)); };
+  ASSERT_TRUE(pump_until(tick, [&] { return lamp_at(kStep16Lamp) == Lamp::Dark; }));
+  ASSERT_TRUE(host.load_state(with_bd_row(host.saved_state(), "32769")));  // steps 1 and 16
+  ASSERT_TRUE(pump_until(tick, [&] { return lamp_at(kStep16Lamp) == Lamp::Lit; }));
+
+  for (const auto& [width, height] : {std::pair{1200u, 500u}, std::pair{700u, 700u}}) {
+    window.resize(width, height);
+    ASSERT_TRUE(host.gui()->set_size(host.plugin(), width, height));
+    const Point first = letterboxed_point(kStep1Lamp, width, height);
+    const Point last = letterboxed_point(kStep16Lamp, width, height);
+    EXPECT_TRUE(
+        pump_until(tick, [&] { return lamp_at(first) == Lamp::Lit && lamp_at(last) == Lamp::Lit; }))
+        << width << " x " << height;
+    // The spare room is the page's background, not a stretched panel.
+    const Point margin = width > height ? Point{10, static_cast<int>(height / 2)}
+                                        : Point{static_cast<int>(width / 2), 10};
+    EXPECT_LT(window.pixel(margin.x, margin.y) & 0xffffff, 0x202020u) << width << " x " << height;
+    EXPECT_TRUE(window.save_ppm(std::string(ZUMBAK_E2E_ARTEFACTS) + "/clap_editor_" +
+                                std::to_string(width) + "x" + std::to_string(height) + ".ppm"));
+  }
+  host.close_editor();
+}
+
 // The panel program is killed while the editor is open: the host goes on,
 // one line says so, and the next opening shows the panel again.
 TEST(ClapEditor, SurvivesThePanelProgramsEndAndOpensAgain) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -67,6 +68,16 @@ inline std::string at(Point p) {
 // A point of the default panel where it shows at another size.
 inline Point scaled_point(Point p, uint32_t width, uint32_t height) {
   return Point{static_cast<int>(p.x * width / 960), static_cast<int>(p.y * height / 540)};
+}
+
+// A point of the default panel where it shows in a window of any shape: the
+// whole panel as large as fits, centred.
+inline Point letterboxed_point(Point p, uint32_t width, uint32_t height) {
+  const double scale = std::min(width / 1280.0, height / 720.0);
+  const double left = (width - 1280 * scale) / 2;
+  const double top = (height - 720 * scale) / 2;
+  return Point{static_cast<int>(left + p.x / 0.75 * scale),
+               static_cast<int>(top + p.y / 0.75 * scale)};
 }
 
 }  // namespace zumbak::testing
