@@ -128,6 +128,23 @@ TEST(ClapEditor, FollowsAParentTheHostResizesWithoutAWord) {
     EXPECT_TRUE(window.save_ppm(std::string(ZUMBAK_E2E_ARTEFACTS) + "/clap_editor_parent_" +
                                 std::to_string(width) + "x" + std::to_string(height) + ".ppm"));
   }
+
+  // The grip, dragged inwards by 160 x 90 of the parent's pixels, asks for
+  // the plug-in's size less as many of its points (a 1280 x 720 parent
+  // holds 4/3 pixels a point), not for the parent's pixels less 160.
+  window.resize(1280, 720);
+  ASSERT_TRUE(pump_until(tick, [&] { return window.child_size() == std::pair{1280u, 720u}; }));
+  ASSERT_TRUE(pump_until(
+      tick, [&] { return lamp_at(letterboxed_point(kStep16Lamp, 1280, 720)) == Lamp::Lit; }));
+  ASSERT_TRUE(host.resize_requests().empty());
+  xdotool(window.window(), "mousemove --window WIN " +
+                               at(letterboxed_point(kResizeGrip, 1280, 720)) +
+                               " mousedown 1 mousemove_relative -- -160 -90 mouseup 1");
+  ASSERT_TRUE(pump_until(tick, [&] { return !host.resize_requests().empty(); }));
+  const auto [width, height] = host.resize_requests().back();
+  EXPECT_NEAR(width, 960 - 160 * 3 / 4, 16) << width << " x " << height;
+  EXPECT_TRUE(pump_until(tick, [&] { return host.editor_size() == std::pair{width, height}; }));
+  EXPECT_TRUE(pump_until(tick, [&] { return window.child_size() == std::pair{width, height}; }));
   host.close_editor();
 }
 

@@ -4,6 +4,7 @@
 #include <gtk/gtkx.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -146,7 +147,6 @@ std::string PanelWindow::attach(const Placement& placement) {
   release_plug();
   placement_ = placement;
   scale_ = placement.scale > 0 ? placement.scale : x_server_scale(display);
-  webkit_web_view_set_zoom_level(WEBKIT_WEB_VIEW(view_), scale_);
 
   parent_width_ = 0;
   parent_height_ = 0;
@@ -270,7 +270,6 @@ void PanelWindow::set_scale(double scale) {
   scale_ = wanted;
   parent_width_ = 0;
   parent_height_ = 0;
-  if (view_alive_) webkit_web_view_set_zoom_level(WEBKIT_WEB_VIEW(view_), scale_);
   apply_size();
 }
 
@@ -287,9 +286,20 @@ void PanelWindow::follow_parent(int width, int height) {
 }
 
 void PanelWindow::apply_size() {
+  const bool follows_parent = parent_width_ > 0 && parent_height_ > 0;
+  // In a parent of its own size the page is zoomed by what the host made
+  // of a point, so that it still lays out at (at least) the plug-in's size
+  // and the sizes the grip asks for stay in the plug-in's points.
+  double zoom = scale_;
+  if (follows_parent && placement_.width > 0 && placement_.height > 0) {
+    zoom = std::min(parent_width_ / static_cast<double>(placement_.width),
+                    parent_height_ / static_cast<double>(placement_.height));
+  }
+  if (view_alive_ && webkit_web_view_get_zoom_level(WEBKIT_WEB_VIEW(view_)) != zoom) {
+    webkit_web_view_set_zoom_level(WEBKIT_WEB_VIEW(view_), zoom);
+  }
   if (!plug_alive_) return;
   auto* window = GTK_WINDOW(plug_);
-  const bool follows_parent = parent_width_ > 0 && parent_height_ > 0;
   const auto width =
       follows_parent ? parent_width_ : static_cast<gint>(std::lround(placement_.width * scale_));
   const auto height =

@@ -12,9 +12,12 @@
 // The window also follows its parent: when the host resizes the parent
 // without a word to the plug-in (a host scaling its own windows only, a
 // window manager's resize), the window takes the parent's size, and the
-// page fits itself into it at the same zoom. Whichever came last wins: a
-// new size from the plug-in, or the parent's. A parent that is already
-// larger than the plug-in's size when the page is attached is filled at once.
+// page fits itself into it, zoomed by the parent's device pixels per
+// plug-in point (the smaller of width and height), so that it still lays
+// out at the plug-in's size and asks for sizes in its points. Whichever
+// came last wins: a new size from the plug-in, or the parent's. A parent
+// that is already larger than the plug-in's size when the page is attached
+// is filled at once.
 //
 // Visibility: the view is shown while the host says its window is shown and
 // the parent window can be seen; otherwise it is hidden, so WebKit marks the
