@@ -94,6 +94,60 @@ TEST(ClapEditor, AWindowOfAnotherShapeShowsTheWholePanel) {
   host.close_editor();
 }
 
+// A host that makes its window larger or smaller and tells the plug-in
+// nothing (no set_size, no scale: as Qtractor does when Qt scales its own
+// windows): the editor's window follows the parent and the panel fills it,
+// out to the far corner, while the plug-in's own size stays as it was.
+TEST(ClapEditor, FollowsAParentTheHostResizesWithoutAWord) {
+  ClapModule module;
+  ASSERT_TRUE(module.loaded());
+  GuiHost host(module);
+  ASSERT_TRUE(host.running());
+  ASSERT_TRUE(host.open_editor());
+  auto tick = [&] { host.tick(); };
+  XParent& window = *host.parent();
+  const auto lamp_at = [&](Point p) { return lamp_of(window.pixel(p.x, p.y)); };
+  ASSERT_TRUE(pump_until(tick, [&] { return lamp_at(kStep16Lamp) == Lamp::Dark; }));
+  ASSERT_TRUE(host.load_state(with_bd_row(host.saved_state(), "32769")));  // steps 1 and 16
+  ASSERT_TRUE(pump_until(tick, [&] { return lamp_at(kStep16Lamp) == Lamp::Lit; }));
+
+  for (const auto& [width, height] : {std::pair{1280u, 720u}, std::pair{1100u, 900u}}) {
+    window.resize(width, height);
+    EXPECT_TRUE(pump_until(tick,
+                           [&] {
+                             return window.child_size() == std::pair{width, height};
+                           }))
+        << width << " x " << height << ": the editor's window is " << window.child_size().first
+        << " x " << window.child_size().second;
+    const Point first = letterboxed_point(kStep1Lamp, width, height);
+    const Point last = letterboxed_point(kStep16Lamp, width, height);
+    EXPECT_TRUE(
+        pump_until(tick, [&] { return lamp_at(first) == Lamp::Lit && lamp_at(last) == Lamp::Lit; }))
+        << width << " x " << height;
+    EXPECT_EQ(host.editor_size(), std::make_pair(960u, 540u));
+    EXPECT_TRUE(window.save_ppm(std::string(ZUMBAK_E2E_ARTEFACTS) + "/clap_editor_parent_" +
+                                std::to_string(width) + "x" + std::to_string(height) + ".ppm"));
+  }
+
+  // The grip, dragged inwards by 160 x 90 of the parent's pixels, asks for
+  // the plug-in's size less as many of its points (a 1280 x 720 parent
+  // holds 4/3 pixels a point), not for the parent's pixels less 160.
+  window.resize(1280, 720);
+  ASSERT_TRUE(pump_until(tick, [&] { return window.child_size() == std::pair{1280u, 720u}; }));
+  ASSERT_TRUE(pump_until(
+      tick, [&] { return lamp_at(letterboxed_point(kStep16Lamp, 1280, 720)) == Lamp::Lit; }));
+  ASSERT_TRUE(host.resize_requests().empty());
+  xdotool(window.window(), "mousemove --window WIN " +
+                               at(letterboxed_point(kResizeGrip, 1280, 720)) +
+                               " mousedown 1 mousemove_relative -- -160 -90 mouseup 1");
+  ASSERT_TRUE(pump_until(tick, [&] { return !host.resize_requests().empty(); }));
+  const auto [width, height] = host.resize_requests().back();
+  EXPECT_NEAR(width, 960 - 160 * 3 / 4, 16) << width << " x " << height;
+  EXPECT_TRUE(pump_until(tick, [&] { return host.editor_size() == std::pair{width, height}; }));
+  EXPECT_TRUE(pump_until(tick, [&] { return window.child_size() == std::pair{width, height}; }));
+  host.close_editor();
+}
+
 // The panel program is killed while the editor is open: the host goes on,
 // one line says so, and the next opening shows the panel again.
 TEST(ClapEditor, SurvivesThePanelProgramsEndAndOpensAgain) {

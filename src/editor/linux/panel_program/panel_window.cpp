@@ -4,6 +4,7 @@
 #include <gtk/gtkx.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -146,7 +147,18 @@ std::string PanelWindow::attach(const Placement& placement) {
   release_plug();
   placement_ = placement;
   scale_ = placement.scale > 0 ? placement.scale : x_server_scale(display);
-  webkit_web_view_set_zoom_level(WEBKIT_WEB_VIEW(view_), scale_);
+
+  parent_width_ = 0;
+  parent_height_ = 0;
+  // A parent the host already made larger than the plug-in's size (as a
+  // host that scales only its own windows does at a reopening) is filled.
+  const auto wanted_width = std::lround(placement.width * scale_);
+  const auto wanted_height = std::lround(placement.height * scale_);
+  if (attributes.width >= wanted_width && attributes.height >= wanted_height &&
+      (attributes.width > wanted_width || attributes.height > wanted_height)) {
+    parent_width_ = attributes.width;
+    parent_height_ = attributes.height;
+  }
 
   plug_ = GTK_WIDGET(g_object_ref(gtk_plug_new(placement.parent)));
   plug_alive_ = true;
@@ -162,8 +174,9 @@ std::string PanelWindow::attach(const Placement& placement) {
   XMapWindow(display, gdk_x11_window_get_xid(plug_window));
   XFlush(display);
 
-  parent_watch_ = std::make_unique<ParentWatch>(display, placement.parent,
-                                                [this](bool) { apply_visibility(); });
+  parent_watch_ = std::make_unique<ParentWatch>(
+      display, placement.parent, [this](bool) { apply_visibility(); },
+      [this](int width, int height) { follow_parent(width, height); });
   apply_visibility();
   // The first load waits for a window to draw in.
   if (!start_address_.empty()) {
@@ -241,8 +254,13 @@ void PanelWindow::take_state_block(int fd) {
 
 void PanelWindow::resize(uint32_t width, uint32_t height) {
   if (width == 0 || height == 0) return;
+  // The size the plug-in already had, said again (hosts repeat it), leaves
+  // a window that follows its parent as it is.
+  if (width == placement_.width && height == placement_.height && parent_width_ > 0) return;
   placement_.width = width;
   placement_.height = height;
+  parent_width_ = 0;
+  parent_height_ = 0;
   apply_size();
 }
 
@@ -250,7 +268,8 @@ void PanelWindow::set_scale(double scale) {
   const double wanted = scale > 0 ? scale : x_server_scale(x_display());
   if (wanted == scale_) return;
   scale_ = wanted;
-  if (view_alive_) webkit_web_view_set_zoom_level(WEBKIT_WEB_VIEW(view_), scale_);
+  parent_width_ = 0;
+  parent_height_ = 0;
   apply_size();
 }
 
@@ -259,11 +278,32 @@ void PanelWindow::set_host_visible(bool visible) {
   apply_visibility();
 }
 
+void PanelWindow::follow_parent(int width, int height) {
+  if (width <= 0 || height <= 0) return;
+  parent_width_ = width;
+  parent_height_ = height;
+  apply_size();
+}
+
 void PanelWindow::apply_size() {
+  const bool follows_parent = parent_width_ > 0 && parent_height_ > 0;
+  // In a parent of its own size the page is zoomed by what the host made
+  // of a point, so that it still lays out at (at least) the plug-in's size
+  // and the sizes the grip asks for stay in the plug-in's points.
+  double zoom = scale_;
+  if (follows_parent && placement_.width > 0 && placement_.height > 0) {
+    zoom = std::min(parent_width_ / static_cast<double>(placement_.width),
+                    parent_height_ / static_cast<double>(placement_.height));
+  }
+  if (view_alive_ && webkit_web_view_get_zoom_level(WEBKIT_WEB_VIEW(view_)) != zoom) {
+    webkit_web_view_set_zoom_level(WEBKIT_WEB_VIEW(view_), zoom);
+  }
   if (!plug_alive_) return;
   auto* window = GTK_WINDOW(plug_);
-  const auto width = static_cast<gint>(std::lround(placement_.width * scale_));
-  const auto height = static_cast<gint>(std::lround(placement_.height * scale_));
+  const auto width =
+      follows_parent ? parent_width_ : static_cast<gint>(std::lround(placement_.width * scale_));
+  const auto height =
+      follows_parent ? parent_height_ : static_cast<gint>(std::lround(placement_.height * scale_));
   // Without a window manager GTK may fall back to the default size while an
   // earlier resize is still on its way; both name the newest size.
   gtk_window_set_default_size(window, width, height);

@@ -9,6 +9,15 @@
 // Size and scale: the window is the logical size times the scale in device
 // pixels, and the page is zoomed by the scale, so it lays out at its logical
 // size and draws sharp. Scale 0 means the X server's own (Xft.dpi / 96).
+// The window also follows its parent: when the host resizes the parent
+// without a word to the plug-in (a host scaling its own windows only, a
+// window manager's resize), the window takes the parent's size, and the
+// page fits itself into it, zoomed by the parent's device pixels per
+// plug-in point (the smaller of width and height), so that it still lays
+// out at the plug-in's size and asks for sizes in its points. Whichever
+// came last wins: a new size from the plug-in, or the parent's. A parent
+// that is already larger than the plug-in's size when the page is attached
+// is filled at once.
 //
 // Visibility: the view is shown while the host says its window is shown and
 // the parent window can be seen; otherwise it is hidden, so WebKit marks the
@@ -93,6 +102,7 @@ class PanelWindow {
   void finish_pending();
   void apply_size();
   void apply_visibility();
+  void follow_parent(int width, int height);
 
   PluginSocket& plugin_;
   uint32_t key_;
@@ -100,6 +110,10 @@ class PanelWindow {
   Placement placement_;
   std::string start_address_;  // until the first attach loads it
   double scale_ = 1.0;         // in effect
+  // The parent's size in device pixels while the window follows it rather
+  // than the plug-in's size; 0 x 0 otherwise.
+  int parent_width_ = 0;
+  int parent_height_ = 0;
   bool shown_ = true;
   bool closing_ = false;
   std::map<uint32_t, WebKitURISchemeRequest*> pending_;  // our references

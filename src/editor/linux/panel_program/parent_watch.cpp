@@ -5,10 +5,19 @@
 
 namespace zumbak::panel_program {
 
-ParentWatch::ParentWatch(Display* display, Window parent, std::function<void(bool)> changed)
-    : display_(display), parent_(parent), changed_(std::move(changed)) {
+ParentWatch::ParentWatch(Display* display, Window parent, std::function<void(bool)> changed,
+                         std::function<void(int, int)> resized)
+    : display_(display),
+      parent_(parent),
+      changed_(std::move(changed)),
+      resized_(std::move(resized)) {
   gdk_window_add_filter(nullptr, on_event, this);
   watch_chain();
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display_, parent_, &attributes) != 0) {
+    width_ = attributes.width;
+    height_ = attributes.height;
+  }
   update();
 }
 
@@ -58,6 +67,17 @@ GdkFilterReturn ParentWatch::on_event(GdkXEvent* x_event, GdkEvent*, gpointer da
     case DestroyNotify:
       if (in_chain(event->xany.window)) self->update();
       break;
+    case ConfigureNotify: {
+      const XConfigureEvent& configure = event->xconfigure;
+      // Only the parent's size counts; its ancestors' (moves, a window
+      // manager's frame) do not.
+      if (configure.window != self->parent_) break;
+      if (configure.width == self->width_ && configure.height == self->height_) break;
+      self->width_ = configure.width;
+      self->height_ = configure.height;
+      self->resized_(configure.width, configure.height);
+      break;
+    }
     case ReparentNotify:
       if (in_chain(event->xreparent.window)) {
         self->watch_chain();

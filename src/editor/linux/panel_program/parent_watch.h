@@ -6,6 +6,10 @@
 // reparent events (a window manager reparents top-level windows into its
 // frames).
 //
+// The parent's size is watched too: a host may make its window larger or
+// smaller without saying so (a scale it applies to its own windows only, a
+// window manager's resize), and the editor follows the window it is in.
+//
 // Threads: GTK's main thread only.
 
 #include <X11/Xlib.h>
@@ -18,12 +22,18 @@ namespace zumbak::panel_program {
 
 class ParentWatch {
  public:
-  ParentWatch(Display* display, Window parent, std::function<void(bool viewable)> changed);
+  // `changed` is called when the parent becomes viewable or stops being
+  // so; `resized` when its size changes (not when it moves).
+  ParentWatch(Display* display, Window parent, std::function<void(bool viewable)> changed,
+              std::function<void(int width, int height)> resized);
   ~ParentWatch();
   ParentWatch(const ParentWatch&) = delete;
   ParentWatch& operator=(const ParentWatch&) = delete;
 
   bool viewable() const { return viewable_; }
+  // The parent's size as last seen (0 x 0 if it could not be read).
+  int width() const { return width_; }
+  int height() const { return height_; }
 
  private:
   static GdkFilterReturn on_event(GdkXEvent* event, GdkEvent*, gpointer watch);
@@ -33,8 +43,11 @@ class ParentWatch {
   Display* display_;
   Window parent_;
   std::function<void(bool)> changed_;
+  std::function<void(int, int)> resized_;
   std::vector<Window> chain_;  // the parent and its ancestors below the root
   bool viewable_ = false;
+  int width_ = 0;
+  int height_ = 0;
 };
 
 }  // namespace zumbak::panel_program
