@@ -181,8 +181,8 @@ TEST(ClapEditor, SurvivesThePanelProgramsEndAndOpensAgain) {
 }
 
 // Two instances' editors open at once in one host process: one panel
-// program shows both, each draws, a click in each lands in its own instance
-// only, and each gui.destroy returns at once.
+// program and one web process show both, each draws, a click in each lands
+// in its own instance only, and each gui.destroy returns at once.
 TEST(ClapEditor, TwoInstancesShowTheirOwnPanelsFromOneProgram) {
   adopt_orphans();
   ClapModule module;
@@ -202,6 +202,7 @@ TEST(ClapEditor, TwoInstancesShowTheirOwnPanelsFromOneProgram) {
     return lamp(first, kStep16Lamp) == Lamp::Dark && lamp(second, kStep16Lamp) == Lamp::Dark;
   }));
   EXPECT_EQ(named(descendants(), "zumbak-panel").size(), 1u) << names(descendants());
+  EXPECT_EQ(named(descendants(), "WebKitWebProces").size(), 1u) << names(descendants());
 
   const std::string first_row = bd_row(first.saved_state());
   const std::string second_row = bd_row(second.saved_state());

@@ -47,10 +47,10 @@ TEST(Vst3Editor, ShowsThePanelAndCarriesEditsToThePluginAndTheHost) {
   grows_with_the_grip_and_reopens(host, "vst3_editor.ppm");
 }
 
-// Two instances' editors at once, in one panel program: each draws, a click
-// in each lands in its own instance only; then they are closed as Linux
-// hosts close them, the views released without removed(), one while the
-// other still runs, and each release returns at once.
+// Two instances' editors at once, in one panel program and one web process:
+// each draws, a click in each lands in its own instance only; then they are
+// closed as Linux hosts close them, the views released without removed(),
+// one while the other still runs, and each release returns at once.
 TEST(Vst3Editor, TwoEditorsShowTheirOwnInstancesAndCloseAtOnce) {
   Vst3Module module;
   Vst3GuiHost first(module);
@@ -68,6 +68,7 @@ TEST(Vst3Editor, TwoEditorsShowTheirOwnInstancesAndCloseAtOnce) {
   auto shown = [&](Vst3GuiHost& host) { return lamp(host, kStep16Lamp) == Lamp::Dark; };
   ASSERT_TRUE(pump_until(tick, [&] { return shown(first) && shown(second); }));
   EXPECT_EQ(named(descendants(), "zumbak-panel").size(), 1u) << names(descendants());
+  EXPECT_EQ(named(descendants(), "WebKitWebProces").size(), 1u) << names(descendants());
 
   const std::string first_row = bd_row(first.saved_state());
   const std::string second_row = bd_row(second.saved_state());

@@ -251,6 +251,47 @@ TEST_F(LinuxWebView, OpensAndClosesRepeatedlyAndSideBySide) {
   EXPECT_TRUE(no_editor_processes_left()) << names(editor_processes());
 }
 
+// Every page of the program shares one web process: the first page, whose
+// view the next ones were made related to, can close and be dropped after
+// its keep time while another lives, and a new page still joins that
+// process and talks back.
+TEST_F(LinuxWebView, SharesOneWebProcessThatOutlivesTheFirstPage) {
+  ASSERT_TRUE(no_editor_processes_left()) << names(editor_processes());
+  Session first;
+  Session second;
+  ASSERT_TRUE(first.view && second.view);
+  ASSERT_TRUE(pump_until(
+      [&] {
+        first.pump();
+        second.pump();
+      },
+      [&] { return first.page.has("size 480x270") && second.page.has("size 480x270"); }))
+      << first.page.said() << "\n---" << second.page.said();
+  const auto web_processes = named(descendants(), "WebKitWebProces");
+  ASSERT_EQ(web_processes.size(), 1u) << names(descendants());
+
+  first.view.reset();
+  // Past the first page's keep time, with the second still shown.
+  const auto dropped = std::chrono::steady_clock::now() + std::chrono::milliseconds(kKeepMs + 500);
+  ASSERT_TRUE(pump_until([&] { second.pump(); },
+                         [&] { return std::chrono::steady_clock::now() > dropped; }));
+
+  Session third;
+  ASSERT_TRUE(third.view);
+  ASSERT_TRUE(pump_until(
+      [&] {
+        second.pump();
+        third.pump();
+      },
+      [&] { return third.page.has("size 480x270"); }))
+      << third.page.said();
+  const auto now_serving = named(descendants(), "WebKitWebProces");
+  ASSERT_EQ(now_serving.size(), 1u) << names(descendants());
+  EXPECT_EQ(now_serving[0].pid, web_processes[0].pid);
+  EXPECT_TRUE(second.page.failures.empty()) << second.page.said();
+  EXPECT_TRUE(third.page.failures.empty()) << third.page.said();
+}
+
 // The panel program ends, or WebKit's web process under it: one call of the
 // failure handler, the view goes quiet (its descriptor never readable
 // again), nothing is left running once it is released, and the next view
@@ -266,7 +307,7 @@ TEST_F(LinuxWebView, ReportsAProgramThatEndsOnceAndOpensAgain) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.victim);
-    // Pages kept from earlier openings have web processes of their own.
+    // Pages kept from earlier openings would keep a web process alive.
     ASSERT_TRUE(no_editor_processes_left()) << names(editor_processes());
     Session s;
     ASSERT_TRUE(s.view);

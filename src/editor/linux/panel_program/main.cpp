@@ -7,9 +7,9 @@
 // speaks the protocol of panel_protocol.h: each Open shows a page in the
 // host's window it names, each Close keeps that page hidden for the next
 // Open of the same key. All pages share one web context (and so one network
-// process); each has a web process of its own, since with WebKitGTK 2.50
-// here a view made as a related view, which would share its web process,
-// crashes that process as it loads.
+// process), one set of settings and one web process: each new view is made
+// related to a live view of another page, open or kept; with none left, it
+// starts a web process afresh.
 //
 // It runs GTK's main loop until the plug-in asks it to quit or goes away
 // (the socket's end, the parent-death signal, or a host that had already
@@ -100,6 +100,7 @@ class Session {
     open_.clear();
     kept_.clear();
     doomed_.clear();
+    if (settings_ != nullptr) g_object_unref(settings_);
     if (context_ != nullptr) g_object_unref(context_);
   }
 
@@ -174,6 +175,30 @@ class Session {
     return context_;
   }
 
+  // The settings every page is made with, so that pages in one web process
+  // agree on them.
+  WebKitSettings* settings() {
+    if (settings_ == nullptr) {
+      settings_ = webkit_settings_new();
+      // Software compositing costs far less CPU than GL emulated in software.
+      webkit_settings_set_hardware_acceleration_policy(settings_,
+                                                       WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
+    return settings_;
+  }
+
+  // A live view of any page, open or kept, whose web process a new page
+  // joins; null when there is none.
+  WebKitWebView* any_live_view() {
+    for (auto& [id, page] : open_) {
+      if (WebKitWebView* view = page->web_view()) return view;
+    }
+    for (auto& [key, kept] : kept_) {
+      if (WebKitWebView* view = kept.page->web_view()) return view;
+    }
+    return nullptr;
+  }
+
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
     auto* self = static_cast<Session*>(data);
     WebKitWebView* from = webkit_uri_scheme_request_get_web_view(request);
@@ -200,7 +225,9 @@ class Session {
     if (page == nullptr || page->web_view() == nullptr) {
       page = std::make_unique<PanelWindow>(
           plugin_, open.key, [this](PanelWindow& p, const char* reason) { ended(p, reason); });
-      const std::string why = page->build(context(), arguments_.start_address);
+      WebKitWebContext* shared = context();
+      const std::string why =
+          page->build(shared, settings(), any_live_view(), arguments_.start_address);
       if (!why.empty()) {
         plugin_.send_failed(open.view, why);
         return check_idle();
@@ -332,6 +359,7 @@ class Session {
   PluginSocket plugin_{kPluginSocket};
   Arguments arguments_;
   WebKitWebContext* context_ = nullptr;
+  WebKitSettings* settings_ = nullptr;
   std::map<uint32_t, std::unique_ptr<PanelWindow>> open_;  // by view
   std::map<uint32_t, Kept> kept_;                          // by key
   std::vector<std::unique_ptr<PanelWindow>> doomed_;

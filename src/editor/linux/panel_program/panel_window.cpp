@@ -91,7 +91,8 @@ const char* termination_reason(WebKitWebProcessTerminationReason reason) {
 PanelWindow::PanelWindow(PluginSocket& plugin, uint32_t key, Ended ended)
     : plugin_(plugin), key_(key), ended_(std::move(ended)) {}
 
-std::string PanelWindow::build(WebKitWebContext* context, const std::string& start_address) {
+std::string PanelWindow::build(WebKitWebContext* context, WebKitSettings* settings,
+                               WebKitWebView* related, const std::string& start_address) {
   context_ = WEBKIT_WEB_CONTEXT(g_object_ref(context));
   // Each page has a content manager of its own: a posted text arrives
   // without the view it came from.
@@ -106,16 +107,23 @@ std::string PanelWindow::build(WebKitWebContext* context, const std::string& sta
   webkit_user_content_manager_add_script(content_, script);
   webkit_user_script_unref(script);
 
-  view_ = GTK_WIDGET(g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_,
-                                                    "user-content-manager", content_, nullptr)));
+  // A related view takes the context of the view it relates to, which is
+  // `context` too. The settings are given at construction, and are the
+  // same for every page: a page made with other settings (hardware
+  // acceleration above all) in a web process that already shows one
+  // crashes that process as it loads.
+  GObject* made =
+      related != nullptr
+          ? G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "settings",
+                                  settings, "user-content-manager", content_, nullptr))
+          : G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "settings",
+                                  settings, "user-content-manager", content_, nullptr));
+  view_ = GTK_WIDGET(g_object_ref_sink(made));
   view_alive_ = true;
   g_signal_connect(view_, "destroy", G_CALLBACK(on_widget_destroyed), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_ended), this);
   auto* web_view = WEBKIT_WEB_VIEW(view_);
   handoff_ = std::make_unique<StateHandoff>(web_view);
-  // Software compositing costs far less CPU than GL emulated in software.
-  webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(web_view),
-                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   start_address_ = start_address;
   return {};
 }

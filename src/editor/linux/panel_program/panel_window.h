@@ -65,10 +65,12 @@ class PanelWindow {
   PanelWindow(const PanelWindow&) = delete;
   PanelWindow& operator=(const PanelWindow&) = delete;
 
-  // Builds the view in `context`, which every page shares (its scheme's
-  // requests come to `request`), and starts loading; empty, or why it
-  // cannot.
-  std::string build(WebKitWebContext* context, const std::string& start_address);
+  // Builds the view in `context` with `settings`, which every page shares
+  // (the scheme's requests of this page come to `request`); with `related`,
+  // a live view of another page, the page joins that page's web process,
+  // else it starts one. Empty, or why it cannot.
+  std::string build(WebKitWebContext* context, WebKitSettings* settings, WebKitWebView* related,
+                    const std::string& start_address);
   // Shows the page in the parent for the placement's view; empty, or why
   // it cannot (the page then stays kept).
   std::string attach(const Placement& placement);
